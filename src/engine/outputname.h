@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace ornivex::engine {
+
+// The file name under which one list line is saved: at most 100 characters of [A-Za-z0-9._ -],
+// made from the last path segment (or the whole line with fullUrl), with or without the query.
+QString MakeOutputName(const QString& line, bool fullUrl, bool includeParameters);
+
+// Removes every character with a code of 32 or less from both ends (the list's notion of trimming).
+QString TrimControl(const QString& text);
+
+} // namespace ornivex::engine

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: a normal build, then AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+./deps.sh
+jobs=$(nproc)
+
+pass() { # name, build dir, extra cmake args...
+    local name=$1 dir=$2
+    shift 2
+    echo "=== $name ==="
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    (cd "$dir" && ctest --output-on-failure -j "$jobs")
+}
+
+format_check() {
+    local bad
+    bad=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep -c warning: || true)
+    if [ "$bad" != 0 ]; then
+        echo "clang-format: $bad places differ; run: git ls-files '*.cpp' '*.h' | xargs clang-format -i"
+        return 1
+    fi
+}
+
+if command -v clang-format >/dev/null && [ -d .git ]; then format_check; fi
+pass "tests" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+pass "tests under AddressSanitizer and UndefinedBehaviorSanitizer" build-asan -DCMAKE_BUILD_TYPE=Debug \
+    -DORNIVEX_SANITIZE=ON -DORNIVEX_BUILD_BENCH=OFF

@@ -1,0 +1,108 @@
+#pragma once
+
+// A small scripted HTTP/HTTPS server for tests, bound to 127.0.0.1 on a free port. Each request is
+// handed to the handler registered for the longest matching path prefix; the handler writes raw
+// bytes, so it can send anything a real server might: a cut body, a stall, a broken gzip stream.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace ornivex::test {
+
+class TestCa;
+
+struct Request {
+    std::string method;
+    std::string target; // path and query as sent
+    std::string version;
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    // The value of the first header of that name (case-insensitive), or "" when absent.
+    std::string header(std::string_view name) const;
+    bool hasHeader(std::string_view name) const;
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual bool write(std::string_view bytes) = 0;
+    // Sleeps in small steps, returning early when the server shuts down.
+    virtual void sleepMs(int ms) = 0;
+    // Whether the peer has closed its side (polls the socket without blocking).
+    virtual bool peerClosed() = 0;
+
+    // A whole response with Content-Length and "Connection: close".
+    bool respond(std::string_view statusLine, std::string_view body,
+                 const std::vector<std::string>& extraHeaders = {});
+};
+
+using Handler = std::function<void(const Request&, Connection&)>;
+
+class TestServer {
+public:
+    // tls: serve HTTPS with the given certificate chain and key files.
+    TestServer();
+    TestServer(const std::string& certFile, const std::string& keyFile);
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    void route(const std::string& pathPrefix, Handler handler);
+
+    int port() const { return m_port; }
+    bool tls() const { return m_tls; }
+    // "http://127.0.0.1:PORT" + path (or https).
+    std::string url(const std::string& path) const;
+
+    int maxConcurrent() const { return m_maxActive.load(); }
+    int requestCount() const;
+    std::vector<Request> requests() const;
+    void resetStats();
+
+private:
+    void start();
+    void acceptLoop();
+    void serve(int fd);
+
+    bool m_tls = false;
+    void* m_sslCtx = nullptr;
+    int m_listenFd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_active{0};
+    std::atomic<int> m_maxActive{0};
+    std::thread m_acceptThread;
+    mutable std::mutex m_mutex;
+    std::vector<std::thread> m_workers;
+    std::map<std::string, Handler> m_routes;
+    std::vector<Request> m_requests;
+
+    friend class SocketConnection;
+};
+
+// A test CA made with the openssl command line at first use, once per process, in a temporary folder:
+// a CA certificate, a server certificate for 127.0.0.1 and localhost signed by it, one for another host
+// signed by it, and a self-signed one that no one trusts.
+class TestCa {
+public:
+    static const TestCa& instance();
+
+    std::string caFile;
+    std::string serverCert, serverKey;         // 127.0.0.1, localhost
+    std::string otherHostCert, otherHostKey;   // only "other.invalid"
+    std::string selfSignedCert, selfSignedKey; // 127.0.0.1, but not from the CA
+
+private:
+    TestCa();
+};
+
+std::string gzipBytes(std::string_view plain);
+
+} // namespace ornivex::test
