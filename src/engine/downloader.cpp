@@ -1,0 +1,106 @@
+#include "engine/downloader.h"
+
+#include "engine/downloadurl.h"
+#include "engine/outputname.h"
+#include "engine/savepath.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace ornivex::engine {
+
+void TDownloader::Start(RunContext& run) {
+    auto* downloader = new TDownloader(run);
+    std::thread([downloader] {
+        downloader->Execute();
+        delete downloader;
+    }).detach();
+}
+
+int TDownloader::ParallelBound(const RunContext& run, qsizetype lines) {
+    const int bound = run.maxParallel > 0 ? run.maxParallel : 2 * std::max(1, QThread::idealThreadCount());
+    return int(std::min<qsizetype>(bound, lines));
+}
+
+void TDownloader::Execute() {
+    DownloadNow();
+}
+
+void TDownloader::DownloadNow() {
+    const quint32 startTick = TickCount();
+    // Whatever happens on the way, the run ends with the completion step, or the button would stay
+    // at "STOP" for good.
+    try {
+        m_run.host.runStarted();
+        const qsizetype lines = m_run.list.count();
+        if (lines > 0) {
+            if (m_run.options.multiThreaded())
+                RunParallel(lines);
+            else
+                RunSequential();
+        }
+    } catch (...) {
+    }
+    m_run.host.runFinished(TickCount() - startTick);
+}
+
+void TDownloader::RunParallel(qsizetype lines) {
+    m_run.state.counters.reset(lines);
+    m_run.host.startStatusTimer();
+
+    // Each worker takes the next index until none is left: every index runs exactly once, and a list
+    // of a million lines costs no more than a few workers.
+    std::atomic<qsizetype> next{0};
+    QThreadPool pool;
+    const int workers = ParallelBound(m_run, lines);
+    pool.setMaxThreadCount(workers);
+    for (int w = 0; w < workers; ++w) {
+        pool.start([this, &next, lines] {
+            for (qsizetype i = next++; i < lines; i = next++) {
+                try {
+                    DownloadUrl(m_run, TrimControl(m_run.list.line(i).value_or(QString())), true);
+                } catch (...) {
+                }
+            }
+        });
+    }
+    pool.waitForDone();
+}
+
+void TDownloader::RunSequential() {
+    // The count is read again before every line, so lines appended during the run are fetched too.
+    for (qsizetype i = 0; i < m_run.list.count(); ++i) {
+        const std::optional<QString> line = m_run.list.line(i);
+        if (line)
+            DownloadUrl(m_run, TrimControl(*line), false);
+    }
+}
+
+bool SaveFolderWritable(const QString& folder) {
+    const QString path = JoinSavePath(folder, QStringLiteral("test-kestral-temp.txt"));
+    QFile file(path);
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("Test\n") == 5 && file.flush();
+    file.close();
+    QFile::remove(path);
+    return written;
+}
+
+QString FormatElapsed(quint32 elapsedMs, const QLocale& locale) {
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(elapsedMs / 1000.0, 'f', 3) + QStringLiteral(" sec");
+}
+
+quint32 TickCount() {
+    using namespace std::chrono;
+    return quint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+} // namespace ornivex::engine

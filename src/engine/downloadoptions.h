@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <mutex>
+
+namespace ornivex::engine {
+
+// The options of a run as the main window's controls hold them.
+struct DownloadOptions {
+    QString saveFolder;
+    bool fullUrl = false;
+    bool includeParameters = false;
+    bool overwrite = false;
+    bool displayErrors = false;
+    bool multiThreaded = false;
+    QString userAgent;
+};
+
+// The one copy of the options that run threads read. The window writes it on every change of a
+// control; a fetch takes a whole snapshot when it starts, so it never sees half an update.
+class SharedOptions {
+public:
+    DownloadOptions snapshot() const {
+        std::lock_guard lock(m_mutex);
+        return m_options;
+    }
+    void set(const DownloadOptions& options) {
+        std::lock_guard lock(m_mutex);
+        m_options = options;
+    }
+    template <typename F> void update(F&& change) {
+        std::lock_guard lock(m_mutex);
+        change(m_options);
+    }
+    bool multiThreaded() const {
+        std::lock_guard lock(m_mutex);
+        return m_options.multiThreaded;
+    }
+    bool displayErrors() const {
+        std::lock_guard lock(m_mutex);
+        return m_options.displayErrors;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    DownloadOptions m_options;
+};
+
+} // namespace ornivex::engine

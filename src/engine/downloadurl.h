@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/runcontext.h"
+
+#include <QString>
+#include <optional>
+
+namespace ornivex::engine {
+
+// Fetches one trimmed list line into the save folder: a ".part" file first, renamed to its final
+// name after a complete transfer. Failures are counted, logged through the host and never thrown.
+void DownloadUrl(RunContext& run, const QString& line, bool parallel);
+
+// The URL actually requested for a line: share links of the file-sharing service are turned into
+// direct downloads, and blanks are sent as "%20".
+QString RequestUrlFor(const QString& line);
+
+// The progress bar position for a report, or nothing when the bar should not move (no announced
+// length, or a chunked body).
+std::optional<int> ProgressPercent(qint64 received, qint64 announced, const QByteArray& transferEncoding);
+
+} // namespace ornivex::engine

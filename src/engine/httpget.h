@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace ornivex::engine {
+
+// Connection settings shared by every fetch of the program. Tests shorten the time-outs and pass
+// their own CA file; the program leaves caFile empty and uses the system's trust store.
+struct NetworkSettings {
+    QString caFile;
+    long connectTimeoutSec = 30;
+    long stallTimeoutSec = 60; // a transfer that receives no byte for this long fails
+};
+
+struct FetchRequest {
+    QString url;
+    QString userAgent; // sent only when not empty
+    long maxRedirects = 8;
+    NetworkSettings network;
+};
+
+// Receives what one GET produces. Called on the fetching thread.
+class FetchSink {
+public:
+    virtual ~FetchSink() = default;
+    // A piece of the decoded body of the final response. Return false to fail the fetch with
+    // writeError() as its message.
+    virtual bool write(const char* data, size_t size) = 0;
+    virtual QString writeError() const { return {}; }
+    // A redirect response arrived; newAddress is absolute.
+    virtual void redirected(const QString& newAddress) { Q_UNUSED(newAddress); }
+    // Bytes of the current response so far, its announced length (<= 0 if none) and its
+    // Transfer-Encoding. Return false to cut the transfer.
+    virtual bool progress(qint64 received, qint64 announced, const QByteArray& transferEncoding) {
+        Q_UNUSED(received);
+        Q_UNUSED(announced);
+        Q_UNUSED(transferEncoding);
+        return true;
+    }
+};
+
+struct FetchResult {
+    bool ok = false;
+    bool cut = false; // progress() asked to stop
+    QString error;    // the status line as sent for an HTTP failure, else the client's message
+};
+
+// One GET over HTTP/1.1 on a fresh client: no connection or cookie carries over from another call.
+// Only http and https are fetched or followed on redirect; certificates are verified.
+FetchResult HttpGet(const FetchRequest& request, FetchSink& sink);
+
+// Initialises the HTTP library once per process; HttpGet calls it too.
+void InitNetwork();
+
+} // namespace ornivex::engine

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/downloadoptions.h"
+#include "engine/httpget.h"
+#include "engine/runhost.h"
+#include "engine/runstate.h"
+#include "engine/urllist.h"
+
+namespace ornivex::engine {
+
+// Everything a run works with. The window owns one for its lifetime and reuses it for every run.
+struct RunContext {
+    RunState& state;
+    const SharedOptions& options;
+    const UrlList& list;
+    RunHost& host;
+    NetworkSettings network;
+    int maxParallel = 0; // 0: twice the number of logical processors
+};
+
+} // namespace ornivex::engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace ornivex::engine {
+
+// What a run asks of the window that hosts it. Every call comes from a run thread (the run driver or
+// a pool worker); the host hands each one over to its UI thread. The reports return at once; the
+// Error Log line and the error box wait until the UI thread has done them, so a sequential run pauses
+// at a failing line while its box is open.
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+
+    // The run driver has started (busy cursor).
+    virtual void runStarted() = 0;
+    // A multi-threaded run starts showing its counters.
+    virtual void startStatusTimer() = 0;
+
+    virtual void startReport(const QString& line) = 0;
+    virtual void redirectReport(const QString& newAddress) = 0;
+    // Only sent when the percentage of the current file changed and the transfer announced its size.
+    virtual void progressReport(int percent) = 0;
+
+    virtual void appendErrorLog(const QString& line) = 0;
+    virtual void showErrorBox(const QString& text) = 0;
+
+    // The completion step; called exactly once per run, as the run thread's last use of the host.
+    virtual void runFinished(quint32 elapsedMs) = 0;
+};
+
+} // namespace ornivex::engine
