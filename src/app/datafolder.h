@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace ornivex::app {
+
+// The write test: the folder counts as writable exactly when a new file "chk.tmp" can be created in it
+// (an existing "chk.tmp" fails the test). The file is removed again at once.
+bool FolderIsWritable(const QString& folder);
+
+// The folder of settings.ini and list.txt, ending with "/": the folder of the executable when it passes
+// the write test, otherwise companyName/productName under the per-user data folder, created level by
+// level.
+QString ResolveDataFolder(const QString& executablePath, const QString& companyName,
+                          const QString& productName);
+
+} // namespace ornivex::app

@@ -1,0 +1,48 @@
+#include "app/startupoptions.h"
+
+#include "app/settingsstore.h"
+
+#include <QStandardPaths>
+
+namespace ornivex::app {
+
+StoredOptionTexts ReadStoredOptions(const SettingsStore& store) {
+    const StoredOptionTexts defaults;
+    StoredOptionTexts stored;
+    stored.saveLocation = store.ReadSetting(SettingKey::SaveLocation, defaults.saveLocation);
+    stored.displayErrors = store.ReadSetting(SettingKey::DisplayErrors, defaults.displayErrors);
+    stored.fullUrl = store.ReadSetting(SettingKey::FullURL, defaults.fullUrl);
+    stored.includeParameters = store.ReadSetting(SettingKey::IncludeParameters, defaults.includeParameters);
+    stored.multiThreaded = store.ReadSetting(SettingKey::MultiThreaded, defaults.multiThreaded);
+    stored.overwrite = store.ReadSetting(SettingKey::Overwrite, defaults.overwrite);
+    stored.showSettings = store.ReadSetting(SettingKey::ShowSettings, defaults.showSettings);
+    return stored;
+}
+
+StartupOptions ApplyLoadRules(const StoredOptionTexts& stored, const QString& desktopFolder) {
+    StartupOptions options;
+    options.saveLocation = stored.saveLocation;
+    if (options.saveLocation.isEmpty()) {
+        options.saveLocation = desktopFolder;
+        if (!options.saveLocation.endsWith(u'/'))
+            options.saveLocation += u'/';
+    }
+    options.displayErrors = stored.displayErrors != u"OFF";
+    options.fullUrl = stored.fullUrl == u"ON";
+    options.includeParameters = stored.includeParameters == u"ON";
+    options.multiThreaded = stored.multiThreaded != u"OFF";
+    options.overwrite = stored.overwrite != u"OFF";
+    options.showSettings = stored.showSettings == u"1";
+    return options;
+}
+
+StartupOptions LoadStartupOptions(const SettingsStore& store) {
+    return ApplyLoadRules(ReadStoredOptions(store),
+                          QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+QString OnOff(bool checked) {
+    return checked ? QStringLiteral("ON") : QStringLiteral("OFF");
+}
+
+} // namespace ornivex::app

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/listtext.h"
+
+#include <QString>
+
+namespace ornivex::app {
+
+// "Load URL List...": the text of a chosen file for the editor, line breaks as "\n". choice is the
+// dialog's encoding: ListEncoding::Ansi for "ANSI", anything else for "UTF-8". Only a leading mark of the
+// chosen encoding is skipped (ANSI has none, so a mark there is read as characters); no other encoding is
+// detected. Throws FileError when the file cannot be read.
+QString LoadUrlListFile(const QString& path, ListEncoding choice,
+                        QStringConverter::Encoding ansi = QStringConverter::System);
+
+// "Save URL List...": writes the editor's text with its line breaks as CR LF and none added after the
+// last line; "ANSI" without a mark, "UTF-8" preceded by its mark. An existing file is replaced. Throws
+// FileError when the file cannot be written.
+void SaveUrlListFile(const QString& path, QStringView editorText, ListEncoding choice,
+                     QStringConverter::Encoding ansi = QStringConverter::System);
+
+} // namespace ornivex::app
