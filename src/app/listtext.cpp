@@ -71,20 +71,30 @@ DetectedText DecodeDetectingMark(QByteArrayView bytes, QStringConverter::Encodin
 
 QByteArray EncodeWithMark(QStringView text, ListEncoding encoding, QStringConverter::Encoding ansi,
                           bool* lossless) {
-    QStringEncoder encoder = [&] {
-        switch (encoding) {
-        case ListEncoding::Utf8:
-            return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::WriteBom);
-        case ListEncoding::Utf16LE:
-            return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-        case ListEncoding::Utf16BE:
-            return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
-        case ListEncoding::Ansi:
-            break;
-        }
-        return QStringEncoder(Resolved(ansi));
-    }();
-    QByteArray bytes = encoder(text);
+    // The mark is written by hand: the encoder leaves it out of an empty text.
+    QByteArrayView mark;
+    QStringConverter::Encoding converter = Resolved(ansi);
+    switch (encoding) {
+    case ListEncoding::Utf8:
+        mark = kUtf8Mark;
+        converter = QStringConverter::Utf8;
+        break;
+    case ListEncoding::Utf16LE:
+        mark = kUtf16LEMark;
+        converter = QStringConverter::Utf16LE;
+        break;
+    case ListEncoding::Utf16BE:
+        mark = kUtf16BEMark;
+        converter = QStringConverter::Utf16BE;
+        break;
+    case ListEncoding::Ansi:
+        break;
+    }
+    QStringEncoder encoder(converter);
+    QByteArray bytes(mark.size() + encoder.requiredSpace(text.size()), Qt::Uninitialized);
+    std::copy(mark.begin(), mark.end(), bytes.data());
+    char* end = encoder.appendToBuffer(bytes.data() + mark.size(), text);
+    bytes.truncate(end - bytes.constData());
     if (lossless)
         *lossless = !encoder.hasError();
     return bytes;

@@ -1,0 +1,99 @@
+#include "app/fileerror.h"
+#include "app/urllistfile.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+using namespace ornivex::app;
+using ornivex::test::TempDir;
+
+TEST(UrlListFile, LoadSkipsOnlyTheChosenEncodingsMark) {
+    struct Case {
+        QByteArray bytes;
+        ListEncoding choice;
+        QStringConverter::Encoding ansi;
+        QString expected;
+    };
+    const auto Utf8 = ListEncoding::Utf8;
+    const auto Ansi = ListEncoding::Ansi;
+    const auto Latin1 = QStringConverter::Latin1;
+    const auto System = QStringConverter::System;
+    const Case cases[] = {
+        {"\xEF\xBB\xBF"
+         "caf\xC3\xA9\r\nb",
+         Utf8, System, "caf\u00e9\nb"},
+        {"caf\xC3\xA9\r\nb\r\n", Utf8, System, "caf\u00e9\nb\n"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx", Utf8, System, QStringLiteral("\ufeffx")},
+        // "ANSI" reads a UTF-8 file as the locale does, mark included.
+        {"\xEF\xBB\xBF"
+         "caf\xC3\xA9",
+         Ansi, Latin1,
+         "\u00ef\u00bb\u00bf"
+         "caf\u00c3\u00a9"},
+        {"\xEF\xBB\xBF"
+         "caf\xC3\xA9",
+         Ansi, System, QStringLiteral("\ufeffcaf\u00e9")},
+        {"caf\xE9\nb\rc", Ansi, Latin1, "caf\u00e9\nb\nc"},
+        // No other mark is detected.
+        {"\xFF\xFEx", Utf8, System, "\ufffd\ufffdx"},
+        {"", Utf8, System, ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        dir.write("in.txt", c.bytes);
+        EXPECT_EQ(LoadUrlListFile(dir.file("in.txt"), c.choice, c.ansi), c.expected) << c.bytes.toStdString();
+    }
+}
+
+TEST(UrlListFile, SaveAddsNoBreakAfterTheLastLine) {
+    struct Case {
+        QString editor;
+        ListEncoding choice;
+        QStringConverter::Encoding ansi;
+        QByteArray expected;
+    };
+    const auto Utf8 = ListEncoding::Utf8;
+    const auto Ansi = ListEncoding::Ansi;
+    const auto Latin1 = QStringConverter::Latin1;
+    const auto System = QStringConverter::System;
+    const Case cases[] = {
+        {"a\nb", Ansi, System, "a\r\nb"},
+        {"a\nb\n", Ansi, System, "a\r\nb\r\n"},
+        {"a\nb", Utf8, System,
+         "\xEF\xBB\xBF"
+         "a\r\nb"},
+        {"caf\u00e9", Utf8, Latin1,
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9"},
+        {"caf\u00e9", Ansi, Latin1, "caf\xE9"},
+        {"caf\u00e9", Ansi, System, "caf\xC3\xA9"},
+        {"", Utf8, System, "\xEF\xBB\xBF"},
+        {"", Ansi, System, ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        dir.write("out.txt", "an older and much longer file that is replaced");
+        SaveUrlListFile(dir.file("out.txt"), c.editor, c.choice, c.ansi);
+        EXPECT_EQ(dir.read("out.txt"), c.expected) << c.editor.toStdString();
+        EXPECT_EQ(LoadUrlListFile(dir.file("out.txt"), c.choice, c.ansi), c.editor);
+    }
+    EXPECT_EQ(dir.entries(), QStringList{"out.txt"});
+}
+
+TEST(UrlListFile, ErrorsNameTheFile) {
+    TempDir dir;
+    try {
+        LoadUrlListFile(dir.file("missing.txt"), ListEncoding::Ansi);
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.message().startsWith("Cannot open file \"" + dir.file("missing.txt") + "\". "))
+            << error.what();
+    }
+    try {
+        SaveUrlListFile(dir.file("gone/out.txt"), u"a", ListEncoding::Utf8);
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.message().startsWith("Cannot create file \"" + dir.file("gone/out.txt") + "\". "))
+            << error.what();
+    }
+}
