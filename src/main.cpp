@@ -1,9 +1,5 @@
-#include <QApplication>
-#include <QLabel>
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel label("Ornivex");
-    label.show();
-    return app.exec();
+    return ornivex::app::RunOrnivex(argc, argv);
 }

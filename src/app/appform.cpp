@@ -1,0 +1,693 @@
+#include "app/appform.h"
+
+#include "app/appicons.h"
+#include "app/datafolder.h"
+#include "app/desktop.h"
+#include "app/errortext.h"
+#include "app/formschedule.h"
+#include "app/resettodefaults.h"
+#include "app/runstatus.h"
+#include "app/standarderror.h"
+#include "app/startupoptions.h"
+#include "app/urllistfile.h"
+#include "engine/downloader.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#ifndef ORNIVEX_MAKER_WEB_SITE
+#define ORNIVEX_MAKER_WEB_SITE "https://www.kestral.example"
+#endif
+
+namespace ornivex::app {
+
+namespace {
+
+const QString kDownloadAll = QStringLiteral("DOWNLOAD ALL");
+const QString kStop = QStringLiteral("STOP");
+const QString kStopping = QStringLiteral("STOPPING...");
+
+constexpr int kLabelWidth = 200;
+
+QFont tahoma(int points, bool bold = false) {
+    QFont font(QStringLiteral("Tahoma"), points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* rowLabel(const QString& text, QWidget* row) {
+    auto* label = new QLabel(text, row);
+    label->setFixedWidth(kLabelWidth);
+    return label;
+}
+
+QWidget* newRow(const char* name, QWidget* parent, QHBoxLayout*& layout) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QString::fromLatin1(name));
+    row->setFont(tahoma(12));
+    layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 2, 8, 2);
+    return row;
+}
+
+QPushButton* toolButton(const char* name, const QString& caption, const QIcon& icon, QWidget* parent) {
+    auto* button = new QPushButton(icon, caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(140, 29);
+    return button;
+}
+
+QTimer* newTimer(const char* name, int intervalMs, QObject* parent) {
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(intervalMs);
+    return timer;
+}
+
+QStringList userAgents() {
+    return {
+        QStringLiteral("Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) "
+                       "Chrome/41.0.2228.0 Safari/537.36"),
+        QStringLiteral("Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)"),
+        QStringLiteral("Mozilla/5.0 (compatible; bingbot/2.0; +http://www.bing.com/bingbot.htm)"),
+        QStringLiteral("Mozilla/5.0 (compatible; Yahoo! Slurp; http://help.yahoo.com/help/us/ysearch/slurp)"),
+    };
+}
+
+// What a fresh installation shows: three sample files on the maker's web site.
+QString sampleList(const QString& site) {
+    return site + QStringLiteral("/samples/sample-document.pdf\n") + site +
+           QStringLiteral("/samples/sample-image.png\n") + site +
+           QStringLiteral("/samples/sample-archive.zip\n");
+}
+
+} // namespace
+
+TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
+    : QMainWindow(parent), m_desktop(environment.desktop), m_executablePath(environment.executablePath),
+      m_scheduleSecondMs(environment.scheduleSecondMs > 0 ? environment.scheduleSecondMs : 1000),
+      m_makerWebSite(environment.makerWebSite.isEmpty() ? QStringLiteral(ORNIVEX_MAKER_WEB_SITE)
+                                                        : environment.makerWebSite),
+      m_run{m_runState, m_options, m_urlList, *this, environment.network} {
+    Q_ASSERT(m_desktop);
+    setObjectName(QStringLiteral("AppForm"));
+    setFont(tahoma(8));
+
+    buildMenus();
+    buildLayout();
+
+    TimerChecker = newTimer("TimerChecker", 1000, this);
+    TimerMultiThreadStatus = newTimer("TimerMultiThreadStatus", 100, this);
+    TimerSchedule = newTimer("TimerSchedule", 60 * m_scheduleSecondMs, this);
+
+    connectHandlers();
+    FormCreate();
+    TimerChecker->start();
+}
+
+TAppForm::~TAppForm() {
+    if (m_busyCursor)
+        QApplication::restoreOverrideCursor();
+}
+
+void TAppForm::buildMenus() {
+    auto action = [this](QMenu* menu, const char* name, const QString& text, const QIcon& icon = {}) {
+        QAction* item = menu->addAction(icon, text);
+        item->setObjectName(QString::fromLatin1(name));
+        return item;
+    };
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    ClearURLList1 = action(file, "ClearURLList1", QStringLiteral("Clear URL List"),
+                           CommandIcon(QStringLiteral("edit-clear"), QStyle::SP_DialogResetButton));
+    LoadURLList1 = action(file, "LoadURLList1", QStringLiteral("Load URL List..."),
+                          CommandIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
+    SaveURLList1 = action(file, "SaveURLList1", QStringLiteral("Save URL List..."),
+                          CommandIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
+    file->addSeparator();
+    URLGrabber1 = action(file, "URLGrabber1", QStringLiteral("URL Grabber..."),
+                         CommandIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
+    Scheduler1 = action(file, "Scheduler1", QStringLiteral("Scheduler..."),
+                        CommandIcon(QStringLiteral("appointment-new"), QStyle::SP_BrowserReload));
+    file->addSeparator();
+    Exit1 = action(file, "Exit1", QStringLiteral("Exit"),
+                   CommandIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    Undo1 = action(edit, "Undo1", QStringLiteral("Undo"),
+                   CommandIcon(QStringLiteral("edit-undo"), QStyle::SP_ArrowBack));
+    edit->addSeparator();
+    Cut1 = action(edit, "Cut1", QStringLiteral("Cut"), QIcon::fromTheme(QStringLiteral("edit-cut")));
+    Copy1 = action(edit, "Copy1", QStringLiteral("Copy"), QIcon::fromTheme(QStringLiteral("edit-copy")));
+    Paste1 = action(edit, "Paste1", QStringLiteral("Paste"), QIcon::fromTheme(QStringLiteral("edit-paste")));
+    Delete1 = action(edit, "Delete1", QStringLiteral("Delete"),
+                     CommandIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
+    edit->addSeparator();
+    SelectAll1 = action(edit, "SelectAll1", QStringLiteral("Select All"));
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    DisplaySettings1 =
+        action(options, "DisplaySettings1", QStringLiteral("Display Settings"),
+               CommandIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogDetailedView));
+    DisplaySettings1->setCheckable(true);
+    options->addSeparator();
+    ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to Defaults..."));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    OnlineHelp1 = action(help, "OnlineHelp1", QStringLiteral("Online Help"),
+                         CommandIcon(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton));
+    help->addSeparator();
+    UpdateNotifications1 = action(help, "UpdateNotifications1", QStringLiteral("Update Notifications"));
+    UpdateNotifications1->setCheckable(true);
+    UpdateNotifications1->setChecked(true);
+    UpdateNotifications1->setEnabled(false);
+    help->addSeparator();
+    SendFeedback1 = action(help, "SendFeedback1", QStringLiteral("Send Feedback..."),
+                           CommandIcon(QStringLiteral("mail-send"), QStyle::SP_MessageBoxInformation));
+    About1 = action(help, "About1", QStringLiteral("About..."),
+                    CommandIcon(QStringLiteral("help-about"), QStyle::SP_TitleBarContextHelpButton));
+}
+
+void TAppForm::buildLayout() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    Panel6 = new QWidget(central);
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+    Panel6->setFixedHeight(35);
+    auto* tools = new QHBoxLayout(Panel6);
+    tools->setContentsMargins(3, 3, 3, 3);
+    Button1 = toolButton("Button1", QStringLiteral("URL Grabber"), URLGrabber1->icon(), Panel6);
+    Button6 = toolButton("Button6", QStringLiteral("Scheduler"), Scheduler1->icon(), Panel6);
+    Button4 = toolButton("Button4", QStringLiteral("Clear List"), ClearURLList1->icon(), Panel6);
+    Button2 = toolButton("Button2", QStringLiteral("Load List"), LoadURLList1->icon(), Panel6);
+    Button3 = toolButton("Button3", QStringLiteral("Save List"), SaveURLList1->icon(), Panel6);
+    for (QPushButton* button : {Button1, Button6, Button4, Button2, Button3})
+        tools->addWidget(button);
+    tools->addStretch();
+    column->addWidget(Panel6);
+
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    Memo1 = new QPlainTextEdit(PageControl1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFont(tahoma(12));
+    Memo2 = new QPlainTextEdit(PageControl1);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    for (QPlainTextEdit* memo : {Memo1, Memo2}) {
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setTabChangesFocus(true);
+    }
+    Memo1->setPlainText(sampleList(m_makerWebSite));
+    PageControl1->addTab(Memo1, QStringLiteral("URL List"));
+    PageControl1->addTab(Memo2, QStringLiteral("Error Log"));
+    column->addWidget(PageControl1, 1);
+
+    QHBoxLayout* row = nullptr;
+    Panel4 = newRow("Panel4", central, row);
+    row->addWidget(rowLabel(QStringLiteral("User Agent:"), Panel4));
+    ComboBox1 = new QComboBox(Panel4);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->addItems(userAgents());
+    ComboBox1->setCurrentIndex(0);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    row->addWidget(ComboBox1, 1);
+    column->addWidget(Panel4);
+
+    Panel5 = newRow("Panel5", central, row);
+    row->addWidget(rowLabel(QStringLiteral("Output Filename Format:"), Panel5));
+    CheckBox2 = new QCheckBox(QStringLiteral("Full URL"), Panel5);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox3 = new QCheckBox(QStringLiteral("Include Parameters"), Panel5);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    row->addWidget(CheckBox2);
+    row->addWidget(CheckBox3);
+    row->addStretch();
+    column->addWidget(Panel5);
+
+    Panel2 = newRow("Panel2", central, row);
+    row->addWidget(rowLabel(QStringLiteral("Save to Folder:"), Panel2));
+    Edit1 = new QLineEdit(Panel2);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(246);
+    BitBtn2 = new QPushButton(CommandIcon(QStringLiteral("folder-open"), QStyle::SP_DirOpenIcon),
+                              QStringLiteral("Browse..."), Panel2);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn4 = new QPushButton(CommandIcon(QStringLiteral("system-file-manager"), QStyle::SP_DirIcon),
+                              QStringLiteral("Explore"), Panel2);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    for (QPushButton* button : {BitBtn2, BitBtn4})
+        button->setFixedWidth(100);
+    row->addWidget(Edit1, 1);
+    row->addWidget(BitBtn2);
+    row->addWidget(BitBtn4);
+    column->addWidget(Panel2);
+
+    Panel1 = newRow("Panel1", central, row);
+    Panel1->setFixedHeight(40);
+    BitBtn1 =
+        new QPushButton(CommandIcon(QStringLiteral("go-down"), QStyle::SP_ArrowDown), kDownloadAll, Panel1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setFixedSize(200, 34);
+    BitBtn1->setFont(tahoma(12, true));
+    BitBtn1->setDefault(true);
+    // Right to left puts the icon after the caption.
+    BitBtn1->setLayoutDirection(Qt::RightToLeft);
+    CheckBox4 = new QCheckBox(QStringLiteral("Multi-Threaded"), Panel1);
+    CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
+    CheckBox5 = new QCheckBox(QStringLiteral("Overwrite"), Panel1);
+    CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
+    CheckBox1 = new QCheckBox(QStringLiteral("Display Errors"), Panel1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    for (QCheckBox* box : {CheckBox4, CheckBox5, CheckBox1})
+        box->setChecked(true);
+    row->addWidget(BitBtn1);
+    row->addSpacing(12);
+    row->addWidget(CheckBox4);
+    row->addWidget(CheckBox5);
+    row->addWidget(CheckBox1);
+    row->addStretch();
+    column->addWidget(Panel1);
+
+    ProgressBar1 = new QProgressBar(central);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(false);
+    column->addWidget(ProgressBar1);
+
+    setCentralWidget(central);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    m_statusText = new QLabel(StatusBar1);
+    m_statusText->setObjectName(QStringLiteral("StatusPanel"));
+    m_statusText->setTextFormat(Qt::PlainText);
+    StatusBar1->addWidget(m_statusText, 1);
+    setStatusBar(StatusBar1);
+
+    Panel4->setVisible(false);
+    Panel5->setVisible(false);
+
+    // Client area 750 x 538 at 96 dpi, below the menu bar.
+    resize(750, 538 + menuBar()->sizeHint().height());
+}
+
+void TAppForm::connectHandlers() {
+    auto on = [this](auto* sender, auto signal, auto handler) {
+        connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+
+    on(BitBtn1, &QPushButton::clicked, &TAppForm::BitBtn1Click);
+    on(BitBtn2, &QPushButton::clicked, &TAppForm::BitBtn2Click);
+    on(BitBtn4, &QPushButton::clicked, &TAppForm::BitBtn4Click);
+    on(Memo1, &QPlainTextEdit::textChanged, &TAppForm::Memo1Change);
+    on(Edit1, &QLineEdit::textChanged, &TAppForm::Edit1Change);
+
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        m_options.update([&](engine::DownloadOptions& o) { o.userAgent = text; });
+    });
+
+    auto option = [this](QCheckBox* box, const char* key, bool engine::DownloadOptions::*field) {
+        connect(box, &QCheckBox::toggled, this, [this, key, field](bool checked) {
+            m_options.update([&](engine::DownloadOptions& o) { o.*field = checked; });
+            guarded([&] { writeSetting(key, OnOff(checked)); });
+        });
+    };
+    option(CheckBox1, SettingKey::DisplayErrors, &engine::DownloadOptions::displayErrors);
+    option(CheckBox2, SettingKey::FullURL, &engine::DownloadOptions::fullUrl);
+    option(CheckBox3, SettingKey::IncludeParameters, &engine::DownloadOptions::includeParameters);
+    option(CheckBox4, SettingKey::MultiThreaded, &engine::DownloadOptions::multiThreaded);
+    option(CheckBox5, SettingKey::Overwrite, &engine::DownloadOptions::overwrite);
+
+    on(ClearURLList1, &QAction::triggered, &TAppForm::ClearUrlList);
+    on(Button4, &QPushButton::clicked, &TAppForm::ClearUrlList);
+    on(LoadURLList1, &QAction::triggered, &TAppForm::LoadUrlList);
+    on(Button2, &QPushButton::clicked, &TAppForm::LoadUrlList);
+    on(SaveURLList1, &QAction::triggered, &TAppForm::SaveUrlList);
+    on(Button3, &QPushButton::clicked, &TAppForm::SaveUrlList);
+    on(Scheduler1, &QAction::triggered, &TAppForm::OpenScheduler);
+    on(Button6, &QPushButton::clicked, &TAppForm::OpenScheduler);
+    connect(Button1, &QPushButton::clicked, URLGrabber1, &QAction::trigger);
+    connect(Exit1, &QAction::triggered, this, &QWidget::close);
+
+    // The Edit menu works on the URL list wherever the focus is.
+    connect(Undo1, &QAction::triggered, Memo1, &QPlainTextEdit::undo);
+    connect(Cut1, &QAction::triggered, Memo1, &QPlainTextEdit::cut);
+    connect(Copy1, &QAction::triggered, Memo1, &QPlainTextEdit::copy);
+    connect(Paste1, &QAction::triggered, Memo1, &QPlainTextEdit::paste);
+    connect(Delete1, &QAction::triggered, Memo1, [this] { Memo1->textCursor().removeSelectedText(); });
+    connect(SelectAll1, &QAction::triggered, Memo1, [this] {
+        Memo1->setFocus();
+        Memo1->selectAll();
+    });
+
+    on(DisplaySettings1, &QAction::triggered, &TAppForm::DisplaySettings1Click);
+    on(ResettoDefaults1, &QAction::triggered, &TAppForm::ResetToDefaults1Click);
+    on(OnlineHelp1, &QAction::triggered, &TAppForm::OnlineHelp1Click);
+
+    on(TimerMultiThreadStatus, &QTimer::timeout, &TAppForm::TimerMultiThreadStatusTimer);
+    on(TimerSchedule, &QTimer::timeout, &TAppForm::TimerScheduleTimer);
+}
+
+template <typename Handler> void TAppForm::guarded(Handler&& handler) {
+    RunGuarded(*m_desktop, this, std::forward<Handler>(handler));
+}
+
+// The creation handler: identity, data folder, settings, list, in this order. A failing step is shown
+// in the standard error box and the next one still runs, so the window always opens usable.
+void TAppForm::FormCreate() {
+    guarded([this] { m_identity = services::LoadAppIdentity(m_executablePath); });
+    if (m_identity.AppVersion.isEmpty())
+        m_identity.AppVersion = services::FormatAppVersion(services::FileVersionNumber(m_executablePath));
+    if (m_identity.AppCaption.isEmpty())
+        m_identity.AppCaption = services::MakeAppCaption(m_identity.VersionData);
+    setWindowTitle(m_identity.AppCaption);
+
+    m_dataFolder = ResolveDataFolder(m_executablePath, m_identity.CompanyName(), m_identity.ProductName());
+    m_settings.emplace(m_dataFolder + QStringLiteral("settings.ini"));
+    applyStartupOptions();
+    restoreUrlList();
+}
+
+void TAppForm::applyStartupOptions() {
+    const StartupOptions options = LoadStartupOptions(*m_settings);
+    // Each control is set as a user would set it: its handler writes the key back when it changes.
+    Edit1->setText(options.saveLocation);
+    CheckBox1->setChecked(options.displayErrors);
+    CheckBox2->setChecked(options.fullUrl);
+    CheckBox3->setChecked(options.includeParameters);
+    CheckBox4->setChecked(options.multiThreaded);
+    CheckBox5->setChecked(options.overwrite);
+    Panel5->setVisible(false);
+    Panel4->setVisible(false);
+    if (options.showSettings)
+        DisplaySettings1->trigger();
+
+    m_options.update([this](engine::DownloadOptions& o) {
+        o.saveFolder = Edit1->text();
+        o.displayErrors = CheckBox1->isChecked();
+        o.fullUrl = CheckBox2->isChecked();
+        o.includeParameters = CheckBox3->isChecked();
+        o.multiThreaded = CheckBox4->isChecked();
+        o.overwrite = CheckBox5->isChecked();
+        o.userAgent = ComboBox1->currentText();
+    });
+}
+
+void TAppForm::restoreUrlList() {
+    m_urlList.setText(Memo1->toPlainText());
+    m_keptList.emplace(m_dataFolder + QStringLiteral("list.txt"));
+    // Without a readable list.txt the sample lines stay, and nothing is written until the first change.
+    if (const std::optional<QString> text = m_keptList->Restore())
+        Memo1->setPlainText(*text);
+}
+
+void TAppForm::writeSetting(const char* key, const QString& value) {
+    if (m_settings)
+        m_settings->WriteSetting(QString::fromLatin1(key), value);
+}
+
+void TAppForm::Memo1Change() {
+    const QString text = Memo1->toPlainText();
+    m_urlList.setText(text);
+    if (m_keptList)
+        m_keptList->Keep(text);
+}
+
+void TAppForm::Edit1Change() {
+    const QString folder = Edit1->text();
+    m_options.update([&](engine::DownloadOptions& o) { o.saveFolder = folder; });
+    writeSetting(SettingKey::SaveLocation, folder);
+}
+
+void TAppForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    Memo1->moveCursor(QTextCursor::End);
+    Memo1->setFocus();
+}
+
+void TAppForm::closeEvent(QCloseEvent* event) {
+    if (m_runGoing) {
+        // Quitting during a run ends the process at once. Everything was saved when it changed, and the
+        // run's threads still use this window's run context, so the process ends here without
+        // destroying anything they might touch; the system closes their connections and files.
+        m_runState.StopRequested = true;
+        m_desktop->endProcessNow();
+    }
+    event->accept();
+    emit closed();
+}
+
+// Enter anywhere but in a control that uses it itself clicks the start button: a focused push button
+// takes it for itself, as in a dialog; the list editors keep it for new lines and never pass it on.
+void TAppForm::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            focused && focused != BitBtn1)
+            focused->click();
+        else
+            BitBtn1->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TAppForm::BitBtn1Click() {
+    if (BitBtn1->text() != kDownloadAll) {
+        m_runState.StopRequested = true;
+        BitBtn1->setText(kStopping);
+        BitBtn1->setEnabled(false);
+        return;
+    }
+
+    const QString folder = Edit1->text();
+    if (!engine::SaveFolderWritable(folder)) {
+        m_desktop->message(this, Desktop::Icon::Warning, QStringLiteral("WARNING"),
+                           QStringLiteral("Cannot write to folder: ") + folder + QStringLiteral("\n\n") +
+                               QStringLiteral("Please change the location or run the application with "
+                                              "administrator privileges!"));
+        QString desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        if (!desktopFolder.endsWith(u'/'))
+            desktopFolder += u'/';
+        Edit1->setText(desktopFolder);
+        return;
+    }
+
+    m_runState.StopRequested = false;
+    BitBtn1->setText(kStop);
+    // A sequential run shows the bar for its files; a multi-threaded one shows its counters instead.
+    ProgressBar1->setVisible(!CheckBox4->isChecked());
+    m_runGoing = true;
+    engine::TDownloader::Start(m_run);
+}
+
+void TAppForm::IslemTamam(quint32 elapsedMs) {
+    setStatusText(engine::FormatElapsed(elapsedMs, QLocale()));
+    if (m_busyCursor) {
+        QApplication::restoreOverrideCursor();
+        m_busyCursor = false;
+    }
+    TimerMultiThreadStatus->stop();
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(false);
+    BitBtn1->setText(kDownloadAll);
+    BitBtn1->setEnabled(true);
+    m_runGoing = false;
+    m_desktop->beep();
+    // The next scheduled run is counted from the end of this one.
+    if (m_scheduleActive && !TimerSchedule->isActive())
+        TimerSchedule->start();
+}
+
+void TAppForm::setStatusText(const QString& text) {
+    m_statusText->setText(text);
+}
+
+void TAppForm::TimerMultiThreadStatusTimer() {
+    setStatusText(CounterStatusText(m_runState.counters));
+}
+
+void TAppForm::TimerScheduleTimer() {
+    if (BitBtn1->text() != kDownloadAll)
+        return;
+    TimerSchedule->stop();
+    BitBtn1->click();
+}
+
+template <typename Change> void TAppForm::onUiThread(Change&& change, bool wait) {
+    if (QThread::currentThread() == thread()) {
+        change();
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::forward<Change>(change),
+                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void TAppForm::runStarted() {
+    onUiThread(
+        [this] {
+            if (!m_busyCursor) {
+                QApplication::setOverrideCursor(Qt::BusyCursor);
+                m_busyCursor = true;
+            }
+        },
+        false);
+}
+
+void TAppForm::startStatusTimer() {
+    onUiThread([this] { TimerMultiThreadStatus->start(); }, false);
+}
+
+void TAppForm::startReport(const QString& line) {
+    onUiThread([this, line] { setStatusText(StartStatusText(line)); }, false);
+}
+
+void TAppForm::redirectReport(const QString& newAddress) {
+    onUiThread(
+        [this, newAddress] {
+            if (!CheckBox4->isChecked())
+                setStatusText(RedirectStatusText(newAddress));
+        },
+        false);
+}
+
+void TAppForm::progressReport(int percent) {
+    // Only the latest position matters: while one hand-over is pending, later reports just replace its
+    // value, so a fast transfer never queues more than one.
+    if (m_pendingPercent.exchange(percent) != -1)
+        return;
+    onUiThread(
+        [this] {
+            const int latest = m_pendingPercent.exchange(-1);
+            if (latest >= 0 && !CheckBox4->isChecked())
+                ProgressBar1->setValue(latest);
+        },
+        false);
+}
+
+void TAppForm::appendErrorLog(const QString& line) {
+    onUiThread([this, &line] { Memo2->appendPlainText(line); }, true);
+}
+
+void TAppForm::showErrorBox(const QString& text) {
+    onUiThread(
+        [this, &text] { m_desktop->message(this, Desktop::Icon::Error, QStringLiteral("ERROR"), text); },
+        true);
+}
+
+void TAppForm::runFinished(quint32 elapsedMs) {
+    onUiThread([this, elapsedMs] { guarded([&] { IslemTamam(elapsedMs); }); }, false);
+}
+
+void TAppForm::AddMyFolder(const QString& folder) {
+    if (folder.trimmed().isEmpty())
+        return;
+    Edit1->setText(folder);
+    const QString text = Edit1->text();
+    if (!text.isEmpty() && !text.endsWith(u'/'))
+        Edit1->setText(text + u'/');
+}
+
+void TAppForm::BitBtn2Click() {
+    const QString folder =
+        m_desktop->chooseFolder(this, QStringLiteral("Select folder:"), m_lastChosenFolder);
+    if (folder.isEmpty())
+        return;
+    m_lastChosenFolder = folder;
+    AddMyFolder(folder);
+}
+
+void TAppForm::BitBtn4Click() {
+    m_desktop->openUrl(QUrl::fromLocalFile(Edit1->text()));
+}
+
+void TAppForm::ClearUrlList() {
+    // Through the editor's cursor, so that "Undo" brings the list back.
+    QTextCursor cursor(Memo1->document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+}
+
+void TAppForm::LoadUrlList() {
+    const std::optional<ListFileChoice> choice = m_desktop->openListFile(this);
+    if (!choice)
+        return;
+    Memo1->setPlainText(LoadUrlListFile(choice->path, choice->encoding));
+}
+
+void TAppForm::SaveUrlList() {
+    const std::optional<ListFileChoice> choice = m_desktop->saveListFile(this);
+    if (!choice)
+        return;
+    SaveUrlListFile(choice->path, Memo1->toPlainText(), choice->encoding);
+}
+
+void TAppForm::OpenScheduler() {
+    TScheduleForm form(*this);
+    m_desktop->execModal(form);
+}
+
+void TAppForm::DisplaySettings1Click() {
+    // The action has already flipped its own check mark.
+    const bool show = DisplaySettings1->isChecked();
+    Panel4->setVisible(show);
+    Panel5->setVisible(show);
+    writeSetting(SettingKey::ShowSettings, show ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TAppForm::ResetToDefaults1Click() {
+    if (!m_desktop->askYesNo(QString::fromLatin1(ApplicationTitle), QStringLiteral("Restart Application?")))
+        return;
+    ResetActions actions = ResetActions::System();
+    actions.startProgram = [this](const QString& executable) {
+        return m_desktop->startProgram(executable);
+    };
+    actions.endProgram = [this] {
+        close();
+    };
+    ResetToDefaults(m_dataFolder, m_executablePath, actions);
+}
+
+void TAppForm::OnlineHelp1Click() {
+    const QString page = m_identity.ProductName().toLower().replace(u' ', u'-');
+    m_desktop->openUrl(QUrl(m_makerWebSite + QStringLiteral("/help/") + page + u'/'));
+}
+
+} // namespace ornivex::app

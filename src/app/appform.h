@@ -1,0 +1,197 @@
+#pragma once
+
+#include "app/keptlist.h"
+#include "app/settingsstore.h"
+#include "engine/runcontext.h"
+#include "services/appidentity.h"
+
+#include <QMainWindow>
+#include <atomic>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+
+namespace ornivex::app {
+
+class Desktop;
+
+// What the main window is created with. The program passes its own executable and the real desktop;
+// tests pass a copy of the executable in a temporary folder, a recording desktop and a short second.
+struct AppFormEnvironment {
+    QString executablePath;          // the version record, the data folder and the restart
+    Desktop* desktop = nullptr;      // never null
+    engine::NetworkSettings network; // the fetches' connection settings
+    int scheduleSecondMs = 1000;     // one second of the scheduler's interval
+    QString makerWebSite;            // in front of "/help/"; empty: the built-in address
+};
+
+// The main window: the URL list, the options of a run, the start button, the run's status, the menus and
+// tool buttons. It hosts the download runs and owns the scheduler's timer.
+class TAppForm final : public QMainWindow, public engine::RunHost {
+    Q_OBJECT
+
+public:
+    explicit TAppForm(const AppFormEnvironment& environment, QWidget* parent = nullptr);
+    ~TAppForm() override;
+
+    const services::AppIdentity& identity() const { return m_identity; }
+    const QString& dataFolder() const { return m_dataFolder; }
+    Desktop& desktop() const { return *m_desktop; }
+
+    // The start/stop button's click: starts a run, or asks the running one to stop.
+    void BitBtn1Click();
+    // The completion step of a run.
+    void IslemTamam(quint32 elapsedMs);
+    // From a started run until its completion step.
+    bool runGoing() const { return m_runGoing; }
+    engine::RunState& runState() { return m_runState; }
+
+    // Puts a chosen folder into the save-folder field, with a final "/".
+    void AddMyFolder(const QString& folder);
+
+    // The scheduler: the flag, the timer and its tick (also "Start Now").
+    bool ScheduleActive() const { return m_scheduleActive; }
+    void setScheduleActive(bool active) { m_scheduleActive = active; }
+    QTimer* scheduleTimer() const { return TimerSchedule; }
+    int scheduleSecondMs() const { return m_scheduleSecondMs; }
+    void TimerScheduleTimer();
+
+    // For the windows of other parts of the program: the update check, the grabber, about, feedback.
+    QTimer* checkerTimer() const { return TimerChecker; }
+    QAction* urlGrabberAction() const { return URLGrabber1; }
+    QAction* updateNotificationsAction() const { return UpdateNotifications1; }
+    QAction* sendFeedbackAction() const { return SendFeedback1; }
+    QAction* aboutAction() const { return About1; }
+
+    // engine::RunHost, called by the run's threads.
+    void runStarted() override;
+    void startStatusTimer() override;
+    void startReport(const QString& line) override;
+    void redirectReport(const QString& newAddress) override;
+    void progressReport(int percent) override;
+    void appendErrorLog(const QString& line) override;
+    void showErrorBox(const QString& text) override;
+    void runFinished(quint32 elapsedMs) override;
+
+signals:
+    // The user ended the program (the window was closed while no run was going on).
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildLayout();
+    void connectHandlers();
+    void FormCreate();
+    void applyStartupOptions();
+    void restoreUrlList();
+
+    template <typename Handler> void guarded(Handler&& handler);
+    void writeSetting(const char* key, const QString& value);
+    void setStatusText(const QString& text);
+    // Runs a window change on the UI thread; waits for it when wait is true.
+    template <typename Change> void onUiThread(Change&& change, bool wait);
+
+    void Memo1Change();
+    void Edit1Change();
+    void BitBtn2Click();
+    void BitBtn4Click();
+    void ClearUrlList();
+    void LoadUrlList();
+    void SaveUrlList();
+    void OpenScheduler();
+    void DisplaySettings1Click();
+    void ResetToDefaults1Click();
+    void OnlineHelp1Click();
+    void TimerMultiThreadStatusTimer();
+
+    Desktop* m_desktop;
+    QString m_executablePath;
+    int m_scheduleSecondMs;
+    QString m_makerWebSite;
+
+    services::AppIdentity m_identity;
+    QString m_dataFolder;
+    std::optional<SettingsStore> m_settings;
+    std::optional<KeptList> m_keptList;
+    QString m_lastChosenFolder;
+    bool m_firstShow = true;
+
+    engine::SharedOptions m_options;
+    engine::UrlList m_urlList;
+    engine::RunState m_runState;
+    engine::RunContext m_run;
+    bool m_runGoing = false;
+    bool m_busyCursor = false;
+    bool m_scheduleActive = false;
+    // The latest progress percentage not yet shown, or -1 when no hand-over is pending.
+    std::atomic<int> m_pendingPercent{-1};
+
+    // Menus.
+    QAction* ClearURLList1;
+    QAction* LoadURLList1;
+    QAction* SaveURLList1;
+    QAction* URLGrabber1;
+    QAction* Scheduler1;
+    QAction* Exit1;
+    QAction* Undo1;
+    QAction* Cut1;
+    QAction* Copy1;
+    QAction* Paste1;
+    QAction* Delete1;
+    QAction* SelectAll1;
+    QAction* DisplaySettings1;
+    QAction* ResettoDefaults1;
+    QAction* OnlineHelp1;
+    QAction* UpdateNotifications1;
+    QAction* SendFeedback1;
+    QAction* About1;
+
+    // Controls, top to bottom.
+    QWidget* Panel6;
+    QPushButton* Button1;
+    QPushButton* Button6;
+    QPushButton* Button4;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QTabWidget* PageControl1;
+    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo2;
+    QWidget* Panel4;
+    QComboBox* ComboBox1;
+    QWidget* Panel5;
+    QCheckBox* CheckBox2;
+    QCheckBox* CheckBox3;
+    QWidget* Panel2;
+    QLineEdit* Edit1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn4;
+    QWidget* Panel1;
+    QPushButton* BitBtn1;
+    QCheckBox* CheckBox4;
+    QCheckBox* CheckBox5;
+    QCheckBox* CheckBox1;
+    QProgressBar* ProgressBar1;
+    QStatusBar* StatusBar1;
+    QLabel* m_statusText;
+
+    QTimer* TimerChecker;
+    QTimer* TimerMultiThreadStatus;
+    QTimer* TimerSchedule;
+};
+
+} // namespace ornivex::app

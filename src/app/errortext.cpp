@@ -1,0 +1,11 @@
+#include "app/errortext.h"
+
+namespace ornivex::app {
+
+QString StandardErrorText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+} // namespace ornivex::app

@@ -1,0 +1,20 @@
+#include "app/ornivexapplication.h"
+
+#include "app/standarderror.h"
+
+namespace ornivex::app {
+
+OrnivexApplication::OrnivexApplication(int& argc, char** argv, Desktop& desktop)
+    : QApplication(argc, argv), m_desktop(desktop) {
+}
+
+bool OrnivexApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowStandardError(m_desktop, activeWindow(), std::current_exception());
+    }
+    return false;
+}
+
+} // namespace ornivex::app

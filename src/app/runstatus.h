@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace ornivex::engine {
+struct RunCounters;
+}
+
+namespace ornivex::app {
+
+// The status bar texts of a run.
+
+// A sequential run starts fetching a line.
+QString StartStatusText(const QString& line);
+// A redirect arrived (shown only while "Multi-Threaded" is off).
+QString RedirectStatusText(const QString& newAddress);
+// The counters of a multi-threaded run, shown every 100 ms.
+QString CounterStatusText(const engine::RunCounters& counters);
+
+} // namespace ornivex::app

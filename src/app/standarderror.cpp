@@ -1,0 +1,29 @@
+#include "app/standarderror.h"
+
+#include "app/desktop.h"
+#include "app/errortext.h"
+#include "app/fileerror.h"
+#include "services/versionerror.h"
+
+namespace ornivex::app {
+
+QString ErrorMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileError& e) {
+        return e.message();
+    } catch (const services::VersionError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error");
+}
+
+void ShowStandardError(Desktop& desktop, QWidget* parent, const std::exception_ptr& error) {
+    desktop.message(parent, Desktop::Icon::Error, QString::fromLatin1(ApplicationTitle),
+                    StandardErrorText(ErrorMessage(error)));
+}
+
+} // namespace ornivex::app

@@ -1,0 +1,42 @@
+#include "app/startup.h"
+
+#include "app/appform.h"
+#include "app/appicons.h"
+#include "app/errortext.h"
+#include "app/ornivexapplication.h"
+#include "app/systemdesktop.h"
+#include "engine/httpget.h"
+
+#include <fcntl.h>
+#include <semaphore.h>
+
+namespace ornivex::app {
+
+int RunOrnivex(int argc, char** argv) {
+    // Marks a running instance for the system; a second instance starts all the same, so the result
+    // is not looked at. The handle stays open until the process ends.
+    [[maybe_unused]] sem_t* const instanceMark = sem_open("/KESTRAL_Ornivex", O_CREAT, 0644, 1);
+
+    SystemDesktop desktop;
+    OrnivexApplication app(argc, argv, desktop);
+    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ornivex"));
+    QApplication::setWindowIcon(AppIcon());
+    // Closing the main window ends the program, even with grabber windows still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    engine::InitNetwork();
+
+    AppFormEnvironment environment;
+    environment.executablePath = QCoreApplication::applicationFilePath();
+    environment.desktop = &desktop;
+    TAppForm form(environment);
+    QObject::connect(&form, &TAppForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    form.show();
+    const int result = QApplication::exec();
+    // A run still going on is not waited for (see TAppForm::closeEvent).
+    if (form.runGoing())
+        desktop.endProcessNow();
+    return result;
+}
+
+} // namespace ornivex::app

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/desktop.h"
+
+namespace ornivex::app {
+
+// The real desktop: QMessageBox, non-native file dialogs with an "Encoding:" choice, QDesktopServices.
+class SystemDesktop final : public Desktop {
+public:
+    void message(QWidget* parent, Icon icon, const QString& caption, const QString& text) override;
+    bool askYesNo(const QString& caption, const QString& text) override;
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
+    std::optional<ListFileChoice> openListFile(QWidget* parent) override;
+    std::optional<ListFileChoice> saveListFile(QWidget* parent) override;
+    int execModal(QDialog& dialog) override;
+    void openUrl(const QUrl& url) override;
+    void beep() override;
+    bool startProgram(const QString& executablePath) override;
+    void endProcessNow() override;
+};
+
+} // namespace ornivex::app
