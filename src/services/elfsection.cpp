@@ -10,7 +10,7 @@ namespace ornivex::services {
 
 namespace {
 
-// Anything larger is not a section this program wrote.
+// A version record or section table is far smaller; this bounds what a damaged file can make us allocate.
 constexpr quint64 kMaxSectionSize = 16 * 1024 * 1024;
 
 class Fd {
