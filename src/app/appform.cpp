@@ -118,6 +118,8 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
     TimerChecker = newTimer("TimerChecker", 1000, this);
     TimerMultiThreadStatus = newTimer("TimerMultiThreadStatus", 100, this);
     TimerSchedule = newTimer("TimerSchedule", 60 * m_scheduleSecondMs, this);
+    // A scheduled run never comes before its interval is over.
+    TimerSchedule->setTimerType(Qt::PreciseTimer);
 
     connectHandlers();
     FormCreate();

@@ -1,0 +1,305 @@
+// The main window as a user meets it: start-up, the options and the keys they write, the menus and the
+// list commands.
+
+#include "formfixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTabWidget>
+
+namespace ornivex::test {
+namespace {
+
+QString desktopFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u'/';
+}
+
+using AppFormTest = FormFixture;
+
+TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) {
+    app::TAppForm& f = startForm();
+
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("KESTRAL - Ornivex"));
+    EXPECT_EQ(f.identity().AppVersion, QStringLiteral("3.3"));
+    EXPECT_EQ(f.dataFolder(), program.path() + u'/');
+    EXPECT_EQ(folderField()->text(), desktopFolder());
+    EXPECT_EQ(program.read(QStringLiteral("settings.ini")),
+              ("[Settings]\nSaveLocation=" + desktopFolder() + "\n").toUtf8());
+
+    EXPECT_EQ(urlList()->toPlainText().split(u'\n', Qt::SkipEmptyParts).size(), 3);
+    EXPECT_FALSE(program.exists(QStringLiteral("list.txt")));
+    EXPECT_TRUE(desktop.messages().empty());
+
+    EXPECT_TRUE(checkBox("CheckBox1")->isChecked());  // Display Errors
+    EXPECT_FALSE(checkBox("CheckBox2")->isChecked()); // Full URL
+    EXPECT_FALSE(checkBox("CheckBox3")->isChecked()); // Include Parameters
+    EXPECT_TRUE(checkBox("CheckBox4")->isChecked());  // Multi-Threaded
+    EXPECT_TRUE(checkBox("CheckBox5")->isChecked());  // Overwrite
+    EXPECT_FALSE(widget<QWidget>("Panel4")->isVisible());
+    EXPECT_FALSE(widget<QWidget>("Panel5")->isVisible());
+    EXPECT_FALSE(action("DisplaySettings1")->isChecked());
+    EXPECT_TRUE(action("UpdateNotifications1")->isChecked());
+    EXPECT_FALSE(action("UpdateNotifications1")->isEnabled());
+
+    EXPECT_EQ(startButton()->text(), QStringLiteral("DOWNLOAD ALL"));
+    EXPECT_FALSE(progressBar()->isVisible());
+    EXPECT_EQ(widget<QTabWidget>("PageControl1")->currentWidget(), urlList());
+    auto* agents = widget<QComboBox>("ComboBox1");
+    EXPECT_EQ(agents->count(), 4);
+    EXPECT_EQ(agents->currentIndex(), 0);
+    EXPECT_TRUE(agents->currentText().startsWith(QStringLiteral("Mozilla/5.0 (Windows NT 6.1)")));
+    EXPECT_TRUE(widget<QTimer>("TimerChecker")->isActive());
+    EXPECT_FALSE(widget<QTimer>("TimerMultiThreadStatus")->isActive());
+    EXPECT_FALSE(widget<QTimer>("TimerSchedule")->isActive());
+    EXPECT_EQ(widget<QTimer>("TimerSchedule")->interval(), 60000);
+}
+
+TEST_F(AppFormTest, StoredValuesAreAppliedByTheExactRulesAndWrittenBackWhenTheyChangeAControl) {
+    struct Case {
+        const char* stored;
+        bool displayErrors, fullUrl, includeParameters, multiThreaded, overwrite, rows;
+    };
+    const Case cases[] = {
+        {"DisplayErrors=off\nFullURL=On\nShowSettings=0\n", true, false, false, true, true, false},
+        {"DisplayErrors=OFF\nFullURL=ON\nIncludeParameters=ON\nMultiThreaded=OFF\nOverwrite="
+         "OFF\nShowSettings=1\n",
+         false, true, true, false, false, true},
+        {"MultiThreaded=no\nOverwrite=\nShowSettings=\n", true, false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        program.write(QStringLiteral("settings.ini"),
+                      QByteArray("[Settings]\nSaveLocation=/srv/files\n") + c.stored);
+        startForm();
+        EXPECT_EQ(folderField()->text(), QStringLiteral("/srv/files"));
+        EXPECT_EQ(checkBox("CheckBox1")->isChecked(), c.displayErrors);
+        EXPECT_EQ(checkBox("CheckBox2")->isChecked(), c.fullUrl);
+        EXPECT_EQ(checkBox("CheckBox3")->isChecked(), c.includeParameters);
+        EXPECT_EQ(checkBox("CheckBox4")->isChecked(), c.multiThreaded);
+        EXPECT_EQ(checkBox("CheckBox5")->isChecked(), c.overwrite);
+        EXPECT_EQ(widget<QWidget>("Panel4")->isVisible(), c.rows);
+        EXPECT_EQ(widget<QWidget>("Panel5")->isVisible(), c.rows);
+        EXPECT_EQ(action("DisplaySettings1")->isChecked(), c.rows);
+        closeForm();
+    }
+    // The last case left the odd texts alone: no control changed, so nothing was written back.
+    EXPECT_EQ(setting("MultiThreaded"), QStringLiteral("no"));
+    EXPECT_EQ(setting("ShowSettings"), QString());
+}
+
+TEST_F(AppFormTest, EveryOptionControlWritesItsOwnKeyAtOnce) {
+    startForm();
+    const std::pair<const char*, const char*> boxes[] = {{"CheckBox1", "DisplayErrors"},
+                                                         {"CheckBox2", "FullURL"},
+                                                         {"CheckBox3", "IncludeParameters"},
+                                                         {"CheckBox4", "MultiThreaded"},
+                                                         {"CheckBox5", "Overwrite"}};
+    action("DisplaySettings1")->trigger(); // the two optional rows can be clicked
+    for (const auto& [name, key] : boxes) {
+        SCOPED_TRACE(name);
+        QCheckBox* box = checkBox(name);
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(setting(key), box->isChecked() ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(setting(key), box->isChecked() ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    }
+
+    // A typed folder is kept exactly as typed, one write per keystroke.
+    folderField()->clear();
+    EXPECT_EQ(setting("SaveLocation"), QString());
+    QTest::keyClicks(folderField(), QStringLiteral("/data/in"));
+    EXPECT_EQ(setting("SaveLocation"), QStringLiteral("/data/in"));
+
+    // The user agent is not stored.
+    QTest::keyClicks(widget<QComboBox>("ComboBox1"), QStringLiteral("x"));
+    EXPECT_EQ(setting("UserAgent"), QStringLiteral("<none>"));
+}
+
+TEST_F(AppFormTest, DisplaySettingsSurvivesARestart) {
+    startForm();
+    action("DisplaySettings1")->trigger();
+    EXPECT_TRUE(widget<QWidget>("Panel4")->isVisible());
+    EXPECT_EQ(setting("ShowSettings"), QStringLiteral("1"));
+
+    startForm();
+    EXPECT_TRUE(action("DisplaySettings1")->isChecked());
+    EXPECT_TRUE(widget<QWidget>("Panel4")->isVisible());
+    EXPECT_TRUE(widget<QWidget>("Panel5")->isVisible());
+    // "User Agent:" sits above "Output Filename Format:", both above "Save to Folder:".
+    EXPECT_LT(widget<QWidget>("Panel4")->y(), widget<QWidget>("Panel5")->y());
+    EXPECT_LT(widget<QWidget>("Panel5")->y(), widget<QWidget>("Panel2")->y());
+
+    action("DisplaySettings1")->trigger();
+    EXPECT_FALSE(widget<QWidget>("Panel4")->isVisible());
+    EXPECT_FALSE(widget<QWidget>("Panel5")->isVisible());
+    EXPECT_EQ(setting("ShowSettings"), QStringLiteral("0"));
+}
+
+TEST_F(AppFormTest, TheListIsRestoredWithTheCaretAtItsEndAndKeptOnEveryChange) {
+    program.write(QStringLiteral("list.txt"), "http://a.test/1\r\nhttp://a.test/2\r\n");
+    startForm();
+    QPlainTextEdit* memo = urlList();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("http://a.test/1\nhttp://a.test/2\n"));
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->textCursor().position(), memo->document()->characterCount() - 1);
+
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    EXPECT_EQ(program.read(QStringLiteral("list.txt")), "http://a.test/1\r\nhttp://a.test/2\r\nx\r\n");
+
+    QTest::mouseClick(widget<QPushButton>("Button4"), Qt::LeftButton); // "Clear List"
+    EXPECT_EQ(memo->toPlainText(), QString());
+    EXPECT_EQ(program.read(QStringLiteral("list.txt")), QByteArray());
+}
+
+TEST_F(AppFormTest, TheEditMenuWorksOnTheUrlListWhereverTheFocusIs) {
+    startForm();
+    urlList()->setPlainText(QStringLiteral("one\ntwo"));
+    folderField()->setFocus();
+    action("SelectAll1")->trigger();
+    EXPECT_TRUE(urlList()->hasFocus());
+    EXPECT_EQ(urlList()->textCursor().selectedText(), QStringLiteral("one\u2029two"));
+    EXPECT_FALSE(folderField()->hasSelectedText());
+
+    folderField()->setFocus();
+    action("Copy1")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
+    action("Delete1")->trigger();
+    EXPECT_EQ(urlList()->toPlainText(), QString());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
+    action("Undo1")->trigger();
+    EXPECT_EQ(urlList()->toPlainText(), QStringLiteral("one\ntwo"));
+    QTextCursor cursor = urlList()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    urlList()->setTextCursor(cursor);
+    action("Paste1")->trigger();
+    EXPECT_EQ(urlList()->toPlainText(), QStringLiteral("one\ntwoone\ntwo"));
+    action("SelectAll1")->trigger();
+    action("Cut1")->trigger();
+    EXPECT_EQ(urlList()->toPlainText(), QString());
+    EXPECT_EQ(program.read(QStringLiteral("list.txt")), QByteArray());
+}
+
+TEST_F(AppFormTest, LoadAndSaveUseTheFileAndEncodingChosenInTheDialog) {
+    startForm();
+    program.write(QStringLiteral("in.txt"), "\xEF\xBB\xBFhttp://b.test/\xC3\xA9\r\nhttp://b.test/2");
+    desktop.openChoice = app::ListFileChoice{program.file(QStringLiteral("in.txt")), app::ListEncoding::Utf8};
+    QTest::mouseClick(widget<QPushButton>("Button2"), Qt::LeftButton); // "Load List"
+    EXPECT_EQ(urlList()->toPlainText(), QStringLiteral("http://b.test/\u00e9\nhttp://b.test/2"));
+    EXPECT_EQ(program.read(QStringLiteral("list.txt")), "http://b.test/\xC3\xA9\r\nhttp://b.test/2\r\n");
+
+    desktop.saveChoice =
+        app::ListFileChoice{program.file(QStringLiteral("out.txt")), app::ListEncoding::Utf8};
+    action("SaveURLList1")->trigger();
+    EXPECT_EQ(program.read(QStringLiteral("out.txt")),
+              "\xEF\xBB\xBFhttp://b.test/\xC3\xA9\r\nhttp://b.test/2");
+
+    // A file that cannot be read reaches the standard error box and leaves the list alone.
+    desktop.openChoice =
+        app::ListFileChoice{program.file(QStringLiteral("missing.txt")), app::ListEncoding::Ansi};
+    action("LoadURLList1")->trigger();
+    ASSERT_EQ(desktop.messages().size(), 1u);
+    EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("Ornivex"));
+    EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Error);
+    EXPECT_TRUE(desktop.messages()[0].text.endsWith(u'.'));
+    EXPECT_EQ(urlList()->toPlainText(), QStringLiteral("http://b.test/\u00e9\nhttp://b.test/2"));
+
+    // Cancelled dialogs change nothing.
+    desktop.openChoice.reset();
+    action("LoadURLList1")->trigger();
+    EXPECT_EQ(urlList()->toPlainText(), QStringLiteral("http://b.test/\u00e9\nhttp://b.test/2"));
+}
+
+TEST_F(AppFormTest, ARefusedSettingsWriteShowsTheStandardErrorBoxAndTheControlKeepsItsState) {
+    startForm();
+    // A folder where the file should be: the replacement cannot be renamed over it.
+    QFile::remove(settingsPath());
+    ASSERT_TRUE(QDir().mkdir(settingsPath()));
+    QTest::mouseClick(checkBox("CheckBox2"), Qt::LeftButton);
+    EXPECT_TRUE(checkBox("CheckBox2")->isChecked());
+    ASSERT_EQ(desktop.messages().size(), 1u);
+    EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("Ornivex"));
+    EXPECT_EQ(desktop.messages()[0].text, QStringLiteral("Unable to write to ") + settingsPath() + u'.');
+}
+
+TEST_F(AppFormTest, BrowseAddsAFinalSeparatorAndRemembersTheLastChosenFolder) {
+    startForm();
+    desktop.chosenFolder = QStringLiteral("/srv/downloads");
+    QTest::mouseClick(widget<QPushButton>("BitBtn2"), Qt::LeftButton);
+    EXPECT_EQ(folderField()->text(), QStringLiteral("/srv/downloads/"));
+    EXPECT_EQ(setting("SaveLocation"), QStringLiteral("/srv/downloads/"));
+
+    desktop.chosenFolder = QStringLiteral("/");
+    QTest::mouseClick(widget<QPushButton>("BitBtn2"), Qt::LeftButton);
+    EXPECT_EQ(folderField()->text(), QStringLiteral("/"));
+
+    desktop.chosenFolder.clear(); // cancelled
+    QTest::mouseClick(widget<QPushButton>("BitBtn2"), Qt::LeftButton);
+    EXPECT_EQ(folderField()->text(), QStringLiteral("/"));
+    EXPECT_EQ(desktop.folderDialogs,
+              QStringList({QStringLiteral("Select folder:|"), QStringLiteral("Select folder:|/srv/downloads"),
+                           QStringLiteral("Select folder:|/")}));
+
+    form().AddMyFolder(QStringLiteral("   "));
+    EXPECT_EQ(folderField()->text(), QStringLiteral("/"));
+}
+
+TEST_F(AppFormTest, ExploreAndOnlineHelpOpenTheFolderAndTheHelpPage) {
+    startForm();
+    folderField()->setText(QStringLiteral("/srv/my files/"));
+    QTest::mouseClick(widget<QPushButton>("BitBtn4"), Qt::LeftButton);
+    action("OnlineHelp1")->trigger();
+    ASSERT_EQ(desktop.openedUrls.size(), 2u);
+    EXPECT_EQ(desktop.openedUrls[0], QUrl::fromLocalFile(QStringLiteral("/srv/my files/")));
+    EXPECT_EQ(desktop.openedUrls[1].toString(), QStringLiteral("https://www.kestral.example/help/ornivex/"));
+}
+
+TEST_F(AppFormTest, ResetToDefaultsAsksThenRemovesTheFilesAndRestarts) {
+    program.write(QStringLiteral("list.txt"), "http://a.test/\r\n");
+    startForm();
+    bool closed = false;
+    QObject::connect(&form(), &app::TAppForm::closed, [&] { closed = true; });
+
+    action("ResettoDefaults1")->trigger();
+    EXPECT_EQ(desktop.questions(), QStringList(QStringLiteral("Ornivex|Restart Application?")));
+    EXPECT_TRUE(program.exists(QStringLiteral("list.txt")));
+    EXPECT_TRUE(program.exists(QStringLiteral("settings.ini")));
+    EXPECT_FALSE(closed);
+
+    desktop.answerYes = true;
+    action("ResettoDefaults1")->trigger();
+    EXPECT_FALSE(program.exists(QStringLiteral("list.txt")));
+    EXPECT_FALSE(program.exists(QStringLiteral("settings.ini")));
+    EXPECT_EQ(desktop.startedPrograms, QStringList(executable()));
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(AppFormTest, EnterStartsTheRunFromTheFolderFieldButMakesANewLineInTheList) {
+    startForm();
+    prepareRun({}, false);
+    const QString list = urlList()->toPlainText();
+    QTest::keyClick(urlList(), Qt::Key_Return);
+    EXPECT_EQ(urlList()->toPlainText(), list + u'\n');
+    EXPECT_EQ(desktop.beeps, 0);
+
+    urlList()->clear();
+    folderField()->setFocus();
+    QTest::keyClick(folderField(), Qt::Key_Return);
+    EXPECT_TRUE(form().runGoing() || desktop.beeps == 1);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(desktop.beeps, 1);
+
+    // A focused push button takes Enter for itself.
+    desktop.chosenFolder = saveDir.path();
+    widget<QPushButton>("BitBtn2")->setFocus();
+    QTest::keyClick(widget<QPushButton>("BitBtn2"), Qt::Key_Return);
+    EXPECT_EQ(desktop.folderDialogs.size(), 1);
+    EXPECT_FALSE(form().runGoing());
+    EXPECT_EQ(desktop.beeps, 1);
+}
+
+} // namespace
+} // namespace ornivex::test

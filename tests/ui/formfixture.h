@@ -1,0 +1,117 @@
+#pragma once
+
+// A main window on a program folder of its own (a link to this test executable, which carries the
+// program's version record), a save folder, a local HTTP server and a recording desktop.
+
+#include "app/appform.h"
+#include "app/settingsstore.h"
+#include "qtprinters.h"
+#include "recordingdesktop.h"
+#include "tempdir.h"
+#include "testserver.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ornivex::test {
+
+inline QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+class FormFixture : public ::testing::Test {
+protected:
+    FormFixture() {
+        EXPECT_TRUE(
+            QFile::link(QCoreApplication::applicationFilePath(), program.file(QStringLiteral("ornivex"))));
+    }
+
+    ~FormFixture() override { closeForm(); }
+
+    QString executable() const { return program.file(QStringLiteral("ornivex")); }
+
+    // Creates and shows the main window, as start-up does.
+    app::TAppForm& startForm(int scheduleSecondMs = 1000) {
+        closeForm();
+        app::AppFormEnvironment environment;
+        environment.executablePath = executable();
+        environment.desktop = &desktop;
+        environment.network.connectTimeoutSec = 5;
+        environment.network.stallTimeoutSec = 5;
+        environment.scheduleSecondMs = scheduleSecondMs;
+        m_form = std::make_unique<app::TAppForm>(environment);
+        m_form->show();
+        m_form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+        return *m_form;
+    }
+
+    // Ends a run still going on, then destroys the window.
+    void closeForm() {
+        if (!m_form)
+            return;
+        if (m_form->runGoing()) {
+            m_form->runState().StopRequested = true;
+            waitFor([&] { return !m_form->runGoing(); });
+        }
+        m_form.reset();
+    }
+
+    app::TAppForm& form() { return *m_form; }
+
+    template <typename T> T* widget(const char* name) {
+        T* found = m_form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QAction* action(const char* name) { return widget<QAction>(name); }
+    QPushButton* startButton() { return widget<QPushButton>("BitBtn1"); }
+    QCheckBox* checkBox(const char* name) { return widget<QCheckBox>(name); }
+    QLineEdit* folderField() { return widget<QLineEdit>("Edit1"); }
+    QPlainTextEdit* urlList() { return widget<QPlainTextEdit>("Memo1"); }
+    QPlainTextEdit* errorLog() { return widget<QPlainTextEdit>("Memo2"); }
+    QProgressBar* progressBar() { return widget<QProgressBar>("ProgressBar1"); }
+    QString statusText() { return widget<QStatusBar>("StatusBar1")->findChild<QLabel*>()->text(); }
+
+    QString settingsPath() const { return program.file(QStringLiteral("settings.ini")); }
+    QString setting(const char* key) const {
+        return app::SettingsStore(settingsPath())
+            .ReadSetting(QString::fromLatin1(key), QStringLiteral("<none>"));
+    }
+
+    // Points the run at the save folder and fills the list.
+    void prepareRun(const QStringList& urls, bool multiThreaded) {
+        folderField()->setText(saveDir.path() + u'/');
+        if (checkBox("CheckBox4")->isChecked() != multiThreaded)
+            checkBox("CheckBox4")->click();
+        urlList()->setPlainText(urls.join(u'\n'));
+    }
+
+    template <typename Condition> static bool waitFor(Condition condition, int timeoutMs = 15000) {
+        return QTest::qWaitFor(condition, timeoutMs);
+    }
+    bool waitForRunEnd() {
+        return waitFor([&] { return !m_form->runGoing(); });
+    }
+
+    TestServer server;
+    TempDir program;
+    TempDir saveDir;
+    RecordingDesktop desktop;
+
+private:
+    std::unique_ptr<app::TAppForm> m_form;
+};
+
+} // namespace ornivex::test

@@ -1,0 +1,94 @@
+#pragma once
+
+// A desktop that opens nothing: it records every box, dialog, address, beep, restart and end, and answers
+// with what the test set up.
+
+#include "app/desktop.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QUrl>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace ornivex::test {
+
+struct RecordedMessage {
+    app::Desktop::Icon icon;
+    QString caption;
+    QString text;
+};
+
+class RecordingDesktop final : public app::Desktop {
+public:
+    void message(QWidget*, Icon icon, const QString& caption, const QString& text) override {
+        std::lock_guard lock(m_mutex);
+        m_messages.push_back({icon, caption, text});
+    }
+    bool askYesNo(const QString& caption, const QString& text) override {
+        std::lock_guard lock(m_mutex);
+        m_questions.push_back(caption + u'|' + text);
+        return answerYes;
+    }
+    QString chooseFolder(QWidget*, const QString& title, const QString& start) override {
+        folderDialogs.push_back(title + u'|' + start);
+        return chosenFolder;
+    }
+    std::optional<app::ListFileChoice> openListFile(QWidget*) override { return openChoice; }
+    std::optional<app::ListFileChoice> saveListFile(QWidget*) override { return saveChoice; }
+    int execModal(QDialog& dialog) override {
+        ++modalCount;
+        // The test drives the window as a user would while it is "open", then it closes.
+        if (onModal)
+            onModal(dialog);
+        return dialog.result();
+    }
+    void openUrl(const QUrl& url) override { openedUrls.push_back(url); }
+    void beep() override { ++beeps; }
+    bool startProgram(const QString& executablePath) override {
+        startedPrograms.push_back(executablePath);
+        return true;
+    }
+    void endProcessNow() override { ++processEnds; }
+
+    std::vector<RecordedMessage> messages() const {
+        std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+    QStringList questions() const {
+        std::lock_guard lock(m_mutex);
+        return m_questions;
+    }
+    void clear() {
+        std::lock_guard lock(m_mutex);
+        m_messages.clear();
+        m_questions.clear();
+    }
+
+    bool answerYes = false;
+    QString chosenFolder;
+    std::optional<app::ListFileChoice> openChoice;
+    std::optional<app::ListFileChoice> saveChoice;
+    std::function<void(QDialog&)> onModal;
+
+    QStringList folderDialogs;
+    std::vector<QUrl> openedUrls;
+    QStringList startedPrograms;
+    int modalCount = 0;
+    std::atomic<int> beeps{0};
+    std::atomic<int> processEnds{0};
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<RecordedMessage> m_messages;
+    QStringList m_questions;
+};
+
+// The desktop of the application object itself (its standard error box), installed by the test main.
+RecordingDesktop& ApplicationDesktop();
+
+} // namespace ornivex::test
