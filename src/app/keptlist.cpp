@@ -19,27 +19,30 @@ std::optional<QString> KeptList::Restore() {
         return std::nullopt;
     DetectedText detected = DecodeDetectingMark(bytes, m_ansi);
     m_encoding = detected.encoding;
-    return WithLineBreaks(detected.text, u"\n", true);
+    ToLfBreaks(detected.text, true);
+    return std::move(detected.text);
 }
 
 void KeptList::Keep(QStringView editorText) {
-    const QString text = WithLineBreaks(editorText, u"\r\n", true);
     ListEncoding encoding = m_encoding;
     bool lossless = true;
-    QByteArray bytes = EncodeWithMark(text, encoding, m_ansi, &lossless);
+    EncodeWithCrLf(editorText, encoding, m_ansi, true, m_bytes, &lossless);
     if (!lossless && encoding == ListEncoding::Ansi && !AnsiIsUtf8(m_ansi)) {
         // The locale's encoding cannot hold every character: keep them all, in UTF-8 with its mark.
         encoding = ListEncoding::Utf8;
-        bytes = EncodeWithMark(text, encoding, m_ansi);
+        EncodeWithCrLf(editorText, encoding, m_ansi, true, m_bytes);
     }
     // No flush to disk: this runs on every keystroke, and a flush can stall the window for tens of
     // milliseconds on a busy disk. The rename alone already guarantees that a crash of the program leaves
     // the old or the new list, never a cut one; after a power loss, ext4 and the other common file
     // systems write the data of a file renamed over another before the rename itself.
-    const QString error = ReplaceFile(m_path, bytes, SyncToDisk::No);
+    const QString error = ReplaceFile(m_path, m_bytes, SyncToDisk::No);
     if (!error.isEmpty())
         throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_path, error));
     m_encoding = encoding;
+    // Give back the memory of a list that has become much shorter.
+    if (m_bytes.capacity() > 8 * m_bytes.size() + (1 << 20))
+        m_bytes.squeeze();
 }
 
 void KeptList::Keep(const QStringList& lines) {

@@ -33,6 +33,7 @@ private:
     QString m_path;
     QStringConverter::Encoding m_ansi;
     ListEncoding m_encoding = ListEncoding::Ansi;
+    QByteArray m_bytes; // reused by every rewrite
 };
 
 } // namespace ornivex::app

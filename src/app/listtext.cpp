@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cstring>
 
 namespace ornivex::app {
 
@@ -22,15 +23,34 @@ QString Decode(QByteArrayView bytes, QStringConverter::Encoding encoding) {
     return decoder(bytes);
 }
 
-// Index of the next CR or LF at or after from, or -1.
-qsizetype NextBreak(QStringView text, qsizetype from, bool hasCr) {
-    if (!hasCr)
-        return text.indexOf(u'\n', from);
-    const QChar* begin = text.data();
-    const QChar* end = begin + text.size();
-    const QChar* hit = std::find_if(begin + from, end, [](QChar c) { return c == u'\n' || c == u'\r'; });
-    return hit == end ? -1 : hit - begin;
-}
+// Finds line breaks with one fast scan per break character.
+class BreakFinder {
+public:
+    explicit BreakFinder(QStringView text)
+        : m_text(text), m_cr(text.indexOf(u'\r')), m_lf(text.indexOf(u'\n')) {}
+
+    struct Break {
+        qsizetype at; // -1 when there is none
+        qsizetype length;
+    };
+    // The first break at or after from.
+    Break next(qsizetype from) {
+        if (m_cr >= 0 && m_cr < from)
+            m_cr = m_text.indexOf(u'\r', from);
+        if (m_lf >= 0 && m_lf < from)
+            m_lf = m_text.indexOf(u'\n', from);
+        if (m_cr < 0 && m_lf < 0)
+            return {-1, 0};
+        if (m_cr < 0 || (m_lf >= 0 && m_lf < m_cr))
+            return {m_lf, 1};
+        return {m_cr, m_lf == m_cr + 1 ? 2 : 1};
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_cr;
+    qsizetype m_lf;
+};
 
 } // namespace
 
@@ -69,9 +89,8 @@ DetectedText DecodeDetectingMark(QByteArrayView bytes, QStringConverter::Encodin
     return {DecodeAnsi(bytes, ansi), ListEncoding::Ansi};
 }
 
-QByteArray EncodeWithMark(QStringView text, ListEncoding encoding, QStringConverter::Encoding ansi,
-                          bool* lossless) {
-    // The mark is written by hand: the encoder leaves it out of an empty text.
+void EncodeWithCrLf(QStringView text, ListEncoding encoding, QStringConverter::Encoding ansi,
+                    bool terminateLast, QByteArray& out, bool* lossless) {
     QByteArrayView mark;
     QStringConverter::Encoding converter = Resolved(ansi);
     switch (encoding) {
@@ -91,45 +110,69 @@ QByteArray EncodeWithMark(QStringView text, ListEncoding encoding, QStringConver
         break;
     }
     QStringEncoder encoder(converter);
-    QByteArray bytes(mark.size() + encoder.requiredSpace(text.size()), Qt::Uninitialized);
-    std::copy(mark.begin(), mark.end(), bytes.data());
-    char* end = encoder.appendToBuffer(bytes.data() + mark.size(), text);
-    bytes.truncate(end - bytes.constData());
-    if (lossless)
-        *lossless = !encoder.hasError();
-    return bytes;
-}
+    const QByteArray eol = QStringEncoder(converter)(u"\r\n");
 
-QString WithLineBreaks(QStringView text, QStringView eol, bool terminateLast) {
-    const bool hasCr = text.contains(u'\r');
-    // Room for the worst case: every break character grows by a whole eol, plus a final one.
-    const qsizetype breaks = text.count(u'\n') + (hasCr ? text.count(u'\r') : 0);
-    QString result;
-    result.resize(text.size() + (breaks + 1) * eol.size());
-    QChar* out = result.data();
-    auto put = [&out](QStringView part) {
-        std::copy(part.begin(), part.end(), out);
-        out += part.size();
+    // Room for the text and a few breaks, or what the last call left; grown when the breaks need more.
+    out.resize(std::max(out.capacity(), mark.size() + encoder.requiredSpace(text.size()) + 4 * eol.size()));
+    qsizetype used = 0;
+    auto append = [&](auto write, qsizetype most) {
+        if (used + most > out.size())
+            out.resize(std::max(2 * out.size(), used + most));
+        used = write(out.data() + used) - out.constData();
+    };
+    auto appendBytes = [&](QByteArrayView bytes) {
+        append([bytes](char* p) { return std::copy(bytes.begin(), bytes.end(), p); }, bytes.size());
+    };
+    auto appendText = [&](QStringView part) {
+        append([&](char* p) { return encoder.appendToBuffer(p, part); }, encoder.requiredSpace(part.size()));
     };
 
+    appendBytes(mark);
+    BreakFinder finder(text);
     qsizetype pos = 0;
     bool endsWithBreak = false;
     while (pos < text.size()) {
-        const qsizetype brk = NextBreak(text, pos, hasCr);
-        if (brk < 0) {
-            put(text.sliced(pos));
+        const BreakFinder::Break brk = finder.next(pos);
+        if (brk.at < 0) {
+            appendText(text.sliced(pos));
             endsWithBreak = false;
             break;
         }
-        put(text.sliced(pos, brk - pos));
-        put(eol);
-        pos = brk + (text[brk] == u'\r' && brk + 1 < text.size() && text[brk + 1] == u'\n' ? 2 : 1);
+        appendText(text.sliced(pos, brk.at - pos));
+        appendBytes(eol);
+        pos = brk.at + brk.length;
         endsWithBreak = true;
     }
     if (terminateLast && !text.isEmpty() && !endsWithBreak)
-        put(eol);
-    result.truncate(out - result.constData());
-    return result;
+        appendBytes(eol);
+    out.truncate(used);
+    if (lossless)
+        *lossless = !encoder.hasError();
+}
+
+void ToLfBreaks(QString& text, bool terminateLast) {
+    const qsizetype size = text.size();
+    bool endsWithBreak = size > 0 && (text.back() == u'\n' || text.back() == u'\r');
+    if (text.contains(u'\r')) {
+        // Compacts in place: the write position never passes the read position.
+        QChar* base = text.data();
+        BreakFinder finder(QStringView(base, size));
+        qsizetype pos = 0;
+        qsizetype written = 0;
+        while (pos < size) {
+            const BreakFinder::Break brk = finder.next(pos);
+            const qsizetype end = brk.at < 0 ? size : brk.at;
+            std::memmove(base + written, base + pos, (end - pos) * sizeof(QChar));
+            written += end - pos;
+            if (brk.at < 0)
+                break;
+            base[written++] = u'\n';
+            pos = brk.at + brk.length;
+        }
+        text.truncate(written);
+    }
+    if (terminateLast && size > 0 && !endsWithBreak)
+        text += u'\n';
 }
 
 } // namespace ornivex::app

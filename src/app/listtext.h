@@ -30,13 +30,16 @@ struct DetectedText {
 };
 DetectedText DecodeDetectingMark(QByteArrayView bytes, QStringConverter::Encoding ansi);
 
-// The text in encoding, preceded by its mark. lossless, when given, tells whether every character could
-// be encoded.
-QByteArray EncodeWithMark(QStringView text, ListEncoding encoding, QStringConverter::Encoding ansi,
-                          bool* lossless = nullptr);
+// Writes text into out in encoding, preceded by its mark, with every line break (CR LF, LF or a lone CR)
+// as CR LF. With terminateLast, a text that does not end with a line break gets one, so that every line
+// is followed by CR LF; an empty text gives the mark alone. out's memory is reused, so that rewriting a
+// long list on every keystroke touches no fresh memory. lossless, when given, tells whether every
+// character could be encoded.
+void EncodeWithCrLf(QStringView text, ListEncoding encoding, QStringConverter::Encoding ansi,
+                    bool terminateLast, QByteArray& out, bool* lossless = nullptr);
 
-// Line breaks (CR LF, LF or a lone CR) rewritten as eol. With terminateLast, a text that does not end
-// with a line break gets one, so that every line is followed by eol; an empty text stays empty.
-QString WithLineBreaks(QStringView text, QStringView eol, bool terminateLast);
+// Rewrites every line break of text (CR LF, LF or a lone CR) as LF, the editor's own, in place. With
+// terminateLast, a text that does not end with a line break gets one; an empty text stays empty.
+void ToLfBreaks(QString& text, bool terminateLast);
 
 } // namespace ornivex::app

@@ -36,13 +36,15 @@ QString LoadUrlListFile(const QString& path, ListEncoding choice, QStringConvert
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
         text = utf8(view);
     }
-    return WithLineBreaks(text, u"\n", false);
+    ToLfBreaks(text, false);
+    return text;
 }
 
 void SaveUrlListFile(const QString& path, QStringView editorText, ListEncoding choice,
                      QStringConverter::Encoding ansi) {
     const ListEncoding encoding = choice == ListEncoding::Ansi ? ListEncoding::Ansi : ListEncoding::Utf8;
-    const QByteArray bytes = EncodeWithMark(WithLineBreaks(editorText, u"\r\n", false), encoding, ansi);
+    QByteArray bytes;
+    EncodeWithCrLf(editorText, encoding, ansi, false, bytes);
 
     // A user's file, written on demand: replaced atomically and flushed to disk; where no temporary file
     // can be made beside it, written in place.

@@ -69,6 +69,8 @@ TEST_F(KeptListTest, EncodingIsDetectedOnRestoreAndKeptOnEveryWrite) {
 
         list.Keep(kLines + "x");
         EXPECT_EQ(file(), c.mark + Encoded(c.encoding, crlf + "x\r\n"));
+        list.Keep(QString(1000, u'\n'));
+        EXPECT_EQ(file(), c.mark + Encoded(c.encoding, QString(1000, u'\n').replace("\n", "\r\n")));
         list.Keep(QString());
         EXPECT_EQ(file(), c.mark);
     }
