@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, running and testing need, when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
-    libgtest-dev clang-format openssl xvfb xauth xdotool imagemagick ca-certificates)
+    libgtest-dev clang-format openssl xvfb xauth xdotool imagemagick ca-certificates
+    libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
