@@ -4,6 +4,7 @@
 #include "formfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -56,6 +57,20 @@ TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) 
     EXPECT_FALSE(widget<QTimer>("TimerMultiThreadStatus")->isActive());
     EXPECT_FALSE(widget<QTimer>("TimerSchedule")->isActive());
     EXPECT_EQ(widget<QTimer>("TimerSchedule")->interval(), 60000);
+}
+
+TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
+    QFile::remove(executable());
+    program.write(QStringLiteral("ornivex"), "not a program");
+    app::TAppForm& f = startForm();
+    ASSERT_EQ(desktop.messages().size(), 1u);
+    EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("Ornivex"));
+    EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Error);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral(" - "));
+    EXPECT_EQ(f.identity().AppVersion, QStringLiteral("65535.65535"));
+    // The rest of the start-up still ran.
+    EXPECT_EQ(f.dataFolder(), program.path() + u'/');
+    EXPECT_EQ(setting("SaveLocation"), desktopFolder());
 }
 
 TEST_F(AppFormTest, StoredValuesAreAppliedByTheExactRulesAndWrittenBackWhenTheyChangeAControl) {
@@ -292,13 +307,26 @@ TEST_F(AppFormTest, EnterStartsTheRunFromTheFolderFieldButMakesANewLineInTheList
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(desktop.beeps, 1);
 
+    // Enter in the user-agent box and on a check box is not theirs either.
+    for (QWidget* focused : {static_cast<QWidget*>(widget<QComboBox>("ComboBox1")),
+                             static_cast<QWidget*>(checkBox("CheckBox5"))}) {
+        action("DisplaySettings1")->setChecked(false);
+        action("DisplaySettings1")->trigger();
+        const int beeps = desktop.beeps;
+        focused->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitForRunEnd());
+        EXPECT_EQ(desktop.beeps, beeps + 1) << focused->objectName().toStdString();
+    }
+    EXPECT_EQ(widget<QComboBox>("ComboBox1")->count(), 4);
+
     // A focused push button takes Enter for itself.
     desktop.chosenFolder = saveDir.path();
     widget<QPushButton>("BitBtn2")->setFocus();
     QTest::keyClick(widget<QPushButton>("BitBtn2"), Qt::Key_Return);
     EXPECT_EQ(desktop.folderDialogs.size(), 1);
     EXPECT_FALSE(form().runGoing());
-    EXPECT_EQ(desktop.beeps, 1);
+    EXPECT_EQ(desktop.beeps, 3);
 }
 
 } // namespace
