@@ -7,17 +7,24 @@
 using namespace ornivex::app;
 using ornivex::test::TempDir;
 
+namespace {
+
+constexpr auto Utf8 = ListEncoding::Utf8;
+constexpr auto Ansi = ListEncoding::Ansi;
+constexpr auto Latin1 = QStringConverter::Latin1;
+constexpr auto System = QStringConverter::System;
+
+// A file's bytes and the editor's text, with the dialog's encoding choice and the locale's encoding.
+struct Case {
+    QByteArray bytes;
+    ListEncoding choice;
+    QStringConverter::Encoding ansi;
+    QString text;
+};
+
+} // namespace
+
 TEST(UrlListFile, LoadSkipsOnlyTheChosenEncodingsMark) {
-    struct Case {
-        QByteArray bytes;
-        ListEncoding choice;
-        QStringConverter::Encoding ansi;
-        QString expected;
-    };
-    const auto Utf8 = ListEncoding::Utf8;
-    const auto Ansi = ListEncoding::Ansi;
-    const auto Latin1 = QStringConverter::Latin1;
-    const auto System = QStringConverter::System;
     const Case cases[] = {
         {"\xEF\xBB\xBF"
          "caf\xC3\xA9\r\nb",
@@ -41,41 +48,31 @@ TEST(UrlListFile, LoadSkipsOnlyTheChosenEncodingsMark) {
     TempDir dir;
     for (const Case& c : cases) {
         dir.write("in.txt", c.bytes);
-        EXPECT_EQ(LoadUrlListFile(dir.file("in.txt"), c.choice, c.ansi), c.expected) << c.bytes.toStdString();
+        EXPECT_EQ(LoadUrlListFile(dir.file("in.txt"), c.choice, c.ansi), c.text) << c.bytes.toStdString();
     }
 }
 
 TEST(UrlListFile, SaveAddsNoBreakAfterTheLastLine) {
-    struct Case {
-        QString editor;
-        ListEncoding choice;
-        QStringConverter::Encoding ansi;
-        QByteArray expected;
-    };
-    const auto Utf8 = ListEncoding::Utf8;
-    const auto Ansi = ListEncoding::Ansi;
-    const auto Latin1 = QStringConverter::Latin1;
-    const auto System = QStringConverter::System;
     const Case cases[] = {
-        {"a\nb", Ansi, System, "a\r\nb"},
-        {"a\nb\n", Ansi, System, "a\r\nb\r\n"},
-        {"a\nb", Utf8, System,
-         "\xEF\xBB\xBF"
-         "a\r\nb"},
-        {"caf\u00e9", Utf8, Latin1,
-         "\xEF\xBB\xBF"
-         "caf\xC3\xA9"},
-        {"caf\u00e9", Ansi, Latin1, "caf\xE9"},
-        {"caf\u00e9", Ansi, System, "caf\xC3\xA9"},
-        {"", Utf8, System, "\xEF\xBB\xBF"},
+        {"a\r\nb", Ansi, System, "a\nb"},
+        {"a\r\nb\r\n", Ansi, System, "a\nb\n"},
+        {"\xEF\xBB\xBF"
+         "a\r\nb",
+         Utf8, System, "a\nb"},
+        {"\xEF\xBB\xBF"
+         "caf\xC3\xA9",
+         Utf8, Latin1, "caf\u00e9"},
+        {"caf\xE9", Ansi, Latin1, "caf\u00e9"},
+        {"caf\xC3\xA9", Ansi, System, "caf\u00e9"},
+        {"\xEF\xBB\xBF", Utf8, System, ""},
         {"", Ansi, System, ""},
     };
     TempDir dir;
     for (const Case& c : cases) {
         dir.write("out.txt", "an older and much longer file that is replaced");
-        SaveUrlListFile(dir.file("out.txt"), c.editor, c.choice, c.ansi);
-        EXPECT_EQ(dir.read("out.txt"), c.expected) << c.editor.toStdString();
-        EXPECT_EQ(LoadUrlListFile(dir.file("out.txt"), c.choice, c.ansi), c.editor);
+        SaveUrlListFile(dir.file("out.txt"), c.text, c.choice, c.ansi);
+        EXPECT_EQ(dir.read("out.txt"), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(LoadUrlListFile(dir.file("out.txt"), c.choice, c.ansi), c.text);
     }
     EXPECT_EQ(dir.entries(), QStringList{"out.txt"});
 }
