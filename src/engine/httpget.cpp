@@ -100,6 +100,83 @@ int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
     return 0;
 }
 
+// TLS sessions, shared by every fetch of the process: a fetch to a host that an earlier fetch has
+// talked to resumes its session and skips most of the handshake, which with one connection per line
+// is most of the cost of a small file. This is a cache, not a connection: each fetch still connects
+// on its own and closes at its end.
+CURLSH* sessionShare() {
+    static std::mutex locks[CURL_LOCK_DATA_LAST];
+    static CURLSH* share = [] {
+        CURLSH* s = curl_share_init();
+        if (!s)
+            return s;
+        curl_share_setopt(
+            s, CURLSHOPT_LOCKFUNC,
+            +[](CURL*, curl_lock_data data, curl_lock_access, void*) { locks[data].lock(); });
+        curl_share_setopt(
+            s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void*) { locks[data].unlock(); });
+        curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        return s;
+    }();
+    return share;
+}
+
+// The transfer engine of one thread, kept for the thread's life. libcurl keeps the certificate store
+// it built from the CA bundle in the multi handle that drives a transfer; with a fresh one per fetch
+// (what curl_easy_perform does) every HTTPS fetch would parse the whole bundle again, some 30 ms of
+// CPU each. Its connection cache is never used: every handle forbids reuse and asks for a fresh
+// connection.
+class ThreadMulti {
+public:
+    ThreadMulti() : m_multi(curl_multi_init()) {}
+    ~ThreadMulti() {
+        if (m_multi)
+            curl_multi_cleanup(m_multi);
+    }
+    ThreadMulti(const ThreadMulti&) = delete;
+    ThreadMulti& operator=(const ThreadMulti&) = delete;
+
+    static CURLM* get() {
+        thread_local ThreadMulti instance;
+        return instance.m_multi;
+    }
+
+private:
+    CURLM* m_multi;
+};
+
+// curl_easy_perform on this thread's multi handle.
+CURLcode perform(CURL* curl, char* errorBuffer) {
+    CURLM* multi = ThreadMulti::get();
+    if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return curl_easy_perform(curl);
+    CURLcode rc = CURLE_OK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        const CURLMcode mc = curl_multi_perform(multi, &running);
+        if (mc != CURLM_OK) {
+            qstrncpy(errorBuffer, curl_multi_strerror(mc), CURL_ERROR_SIZE);
+            rc = CURLE_RECV_ERROR;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
+                rc = msg->data.result;
+                done = true;
+            }
+        }
+        if (!done && running == 0) { // cannot happen; never spin
+            rc = CURLE_RECV_ERROR;
+            break;
+        }
+        if (!done)
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    return rc;
+}
+
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -138,6 +215,10 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    if (CURLSH* share = sessionShare())
+        curl_easy_setopt(c, CURLOPT_SHARE, share);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""); // cookies live in this handle only
@@ -151,6 +232,13 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
     if (!caFile.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    // libcurl caches the store built from a CA file only when no CA folder is configured, and this
+    // system's libcurl names one by default (the same roots, one file each) beside its bundle. With a
+    // bundle in use the folder adds nothing, so it is left out and the store is built once per thread.
+    char* bundle = nullptr;
+    if (!caFile.isEmpty() ||
+        (curl_easy_getinfo(c, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle && *bundle))
+        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.network.connectTimeoutSec);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, request.network.stallTimeoutSec);
@@ -163,7 +251,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = perform(c, errorBuffer);
     result.cut = t.cut;
     if (t.httpFailure || (rc == CURLE_OK && !isSuccess(t.status))) {
         result.error = QString::fromLatin1(t.statusLine);

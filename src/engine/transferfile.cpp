@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ornivex::engine {
@@ -32,7 +33,11 @@ bool TransferFile::open(const QString& path) {
         ::close(fd);
         return false;
     }
-    if (::ftruncate(fd, 0) != 0) {
+    // A file that is already empty (the usual, newly created one) is not truncated: on ext4 a
+    // truncation to zero marks the file for a flush to disk when it is closed, which costs every small
+    // download a synchronous start of writeback.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
         setError(QStringLiteral("Cannot create file"), errno);
         ::close(fd);
         return false;

@@ -1,0 +1,533 @@
+#!/usr/bin/env python3
+"""Loopback benchmark of the download engine against wget, curl and aria2.
+
+Started by run-bench.sh, which installs the tools and builds ornivex-bench. Serves three data sets
+from nginx on 127.0.0.1 over HTTP and HTTPS, runs every downloader on every set alternately and
+repeatedly, each into a fresh empty folder, and prints (and writes into README.md) one table per set
+and scheme. Nothing leaves 127.0.0.1.
+"""
+
+import argparse
+import datetime
+import os
+import platform
+import re
+import resource
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+KIB = 1024
+MIB = 1024 * 1024
+
+# name: (files, bytes per file, measured runs, per-run time limit in seconds)
+SETS = {
+    "S": (2000, 8 * KIB, 5, 240),
+    "M": (200, 1 * MIB, 5, 120),
+    "L": (4, 256 * MIB, 3, 300),
+}
+SCHEMES = ("http", "https")
+WORKERS = 4  # every parallel peer runs 4 transfers at once, as the engine does on 2 logical processors
+
+README_BEGIN = "<!-- loopback-benchmark-results:begin -->"
+README_END = "<!-- loopback-benchmark-results:end -->"
+
+
+def log(*args):
+    print(*args, file=sys.stderr, flush=True)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def write_random(path, size):
+    block = os.urandom(min(size, 8 * MIB))
+    with open(path, "wb") as f:
+        left = size
+        while left > 0:
+            # a fresh prefix in every block keeps the files unlike each other
+            chunk = os.urandom(64) + block[64 : min(left, len(block))]
+            f.write(chunk[:left])
+            left -= len(chunk[:left])
+
+
+def make_data(root):
+    for name, (count, size, _, _) in SETS.items():
+        folder = os.path.join(root, name)
+        os.makedirs(folder)
+        for i in range(count):
+            write_random(os.path.join(folder, f"f{i:04d}.bin"), size)
+    os.chmod(root, 0o755)
+
+
+def run_quiet(argv, **kw):
+    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+
+
+def make_ca(tmp):
+    """A CA and a server certificate for 127.0.0.1 and localhost, made now, valid for a day."""
+    d = os.path.join(tmp, "tls")
+    os.makedirs(d)
+    p = lambda n: os.path.join(d, n)
+    run_quiet(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+               "/CN=Ornivex benchmark CA", "-keyout", p("ca.key"), "-out", p("ca.pem"),
+               "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"])
+    run_quiet(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+               "-keyout", p("server.key"), "-out", p("server.csr")])
+    with open(p("ext.cnf"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n")
+    run_quiet(["openssl", "x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"),
+               "-CAcreateserial", "-days", "1", "-extfile", p("ext.cnf"), "-out", p("server.pem")])
+    # Every peer gets the system's trust bundle with the test CA added, so each pays what it pays in
+    # real use for loading the roots.
+    bundle = p("ca-bundle.pem")
+    with open(bundle, "w") as out:
+        system = "/etc/ssl/certs/ca-certificates.crt"
+        if os.path.exists(system):
+            out.write(open(system).read())
+        out.write(open(p("ca.pem")).read())
+    return bundle, p("server.pem"), p("server.key")
+
+
+class Nginx:
+    def __init__(self, tmp, data, cert, key):
+        self.http_port = free_port()
+        self.https_port = free_port()
+        self.prefix = os.path.join(tmp, "nginx")
+        os.makedirs(os.path.join(self.prefix, "temp"))
+        os.makedirs(os.path.join(self.prefix, "logs"))
+        conf = os.path.join(self.prefix, "nginx.conf")
+        temp = os.path.join(self.prefix, "temp")
+        status = "location = /nginx_status { stub_status; }"
+        with open(conf, "w") as f:
+            f.write(f"""
+worker_processes auto;
+daemon off;
+pid {self.prefix}/nginx.pid;
+error_log {self.prefix}/logs/error.log warn;
+events {{ worker_connections 4096; }}
+http {{
+    access_log off;
+    sendfile on;
+    tcp_nopush on;
+    keepalive_requests 100000;
+    default_type application/octet-stream;
+    client_body_temp_path {temp}/body;
+    proxy_temp_path {temp}/proxy;
+    fastcgi_temp_path {temp}/fastcgi;
+    uwsgi_temp_path {temp}/uwsgi;
+    scgi_temp_path {temp}/scgi;
+    server {{
+        listen 127.0.0.1:{self.http_port};
+        root {data};
+        {status}
+    }}
+    server {{
+        listen 127.0.0.1:{self.https_port} ssl;
+        ssl_certificate {cert};
+        ssl_certificate_key {key};
+        ssl_protocols TLSv1.2 TLSv1.3;
+        ssl_session_cache shared:SSL:10m;
+        root {data};
+        {status}
+    }}
+}}
+""")
+        self.proc = subprocess.Popen(["nginx", "-p", self.prefix, "-c", conf, "-e",
+                                      os.path.join(self.prefix, "logs", "error.log")],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
+        for _ in range(100):
+            try:
+                self.accepts()
+                return
+            except OSError:
+                time.sleep(0.05)
+        self.stop()
+        raise RuntimeError("nginx did not start; see " + os.path.join(self.prefix, "logs", "error.log"))
+
+    def base(self, scheme):
+        port = self.http_port if scheme == "http" else self.https_port
+        return f"{scheme}://127.0.0.1:{port}"
+
+    def accepts(self):
+        """Connections accepted so far by both servers (each HTTPS connection is one handshake)."""
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.http_port}/nginx_status", timeout=5) as r:
+            text = r.read().decode()
+        return int(text.splitlines()[2].split()[0])
+
+    def stop(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGQUIT)
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait()
+
+
+def peers(bench_bin):
+    """name -> function(list file, curl config, folder, CA bundle or None) -> argv"""
+
+    def ca_opt(flag, ca, joined=False):
+        if not ca:
+            return []
+        return [f"{flag}={ca}"] if joined else [flag, ca]
+
+    return {
+        "Ornivex multi-threaded": lambda lst, cfg, d, ca: [bench_bin, lst, d, "--multi"] + ca_opt("--ca", ca),
+        "Ornivex sequential": lambda lst, cfg, d, ca: [bench_bin, lst, d, "--sequential"] + ca_opt("--ca", ca),
+        "wget": lambda lst, cfg, d, ca: ["wget", "-q", "-i", lst, "-P", d]
+        + ca_opt("--ca-certificate", ca, True),
+        "curl --parallel": lambda lst, cfg, d, ca: ["curl", "-s", "--parallel", "--parallel-max", str(WORKERS),
+                                                    "--remote-name-all", "--output-dir", d, "-K", cfg]
+        + ca_opt("--cacert", ca),
+        "aria2c -j 4": lambda lst, cfg, d, ca: ["aria2c", "-q", "-i", lst, "-d", d, "-j", str(WORKERS)]
+        + ca_opt("--ca-certificate", ca, True),
+        "xargs -P 4 curl": lambda lst, cfg, d, ca: ["xargs", "-a", lst, "-P", str(WORKERS), "-n", "1", "curl", "-s",
+                                                    "-O", "--output-dir", d] + ca_opt("--cacert", ca),
+    }
+
+
+ORNIVEX = "Ornivex multi-threaded"
+ORNIVEX_SEQ = "Ornivex sequential"
+
+
+def measure(argv, timeout, log_path):
+    """Runs argv; returns (exit code or None on time-out, wall s, CPU s of the process tree, max RSS KiB).
+
+    CPU time and max RSS come from GNU time, that is from wait4(), which covers the process and every
+    descendant it waited for (xargs waits for its curls); max RSS is that of the largest single
+    process. GNU time is a small process of its own, so no RSS of this script is inherited."""
+    usage_path = log_path + ".usage"
+    with open(log_path, "wb") as err:
+        start = time.perf_counter()
+        proc = subprocess.Popen(["/usr/bin/time", "-q", "-f", "%U %S %M", "-o", usage_path] + argv,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                                start_new_session=True)
+        expired = threading.Event()
+
+        def kill():
+            expired.set()
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+        timer = threading.Timer(timeout, kill)
+        timer.start()
+        try:
+            proc.wait()
+        except BaseException:  # interrupted: leave nothing running
+            timer.cancel()
+            kill()
+            raise
+        wall = time.perf_counter() - start
+        timer.cancel()
+    if expired.is_set():
+        kill()  # whatever the killed process left running
+        return None, wall, 0.0, 0
+    user, system, rss = open(usage_path).read().split()[-3:]
+    return proc.returncode, wall, float(user) + float(system), int(rss)
+
+
+def check_folder(folder, count, size):
+    names = sorted(os.listdir(folder))
+    expected = [f"f{i:04d}.bin" for i in range(count)]
+    if names != expected:
+        extra = sorted(set(names) - set(expected))[:3]
+        missing = sorted(set(expected) - set(names))[:3]
+        return f"{len(names)} files (missing {missing}, unexpected {extra})"
+    for n in names:
+        if os.path.getsize(os.path.join(folder, n)) != size:
+            return f"{n} has {os.path.getsize(os.path.join(folder, n))} bytes"
+    return None
+
+
+def clear(folder):
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+def machine():
+    model = platform.processor() or "unknown CPU"
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    mem = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / (1024**3)
+    return f"{os.cpu_count()} logical processors ({model}), {mem:.0f} GiB RAM, Linux {platform.release()}"
+
+
+def tool_versions():
+    out = []
+    for argv in (["nginx", "-v"], ["wget", "--version"], ["curl", "--version"], ["aria2c", "--version"]):
+        r = subprocess.run(argv, capture_output=True, text=True)
+        first = (r.stdout or r.stderr).splitlines()[0]
+        out.append(first.replace("nginx version: ", "").strip())
+    return out
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.tmp = tempfile.mkdtemp(prefix="ornivex-bench-", dir=args.tmpdir)
+        os.chmod(self.tmp, 0o755)
+        self.data = os.path.join(self.tmp, "data")
+        self.out = os.path.join(self.tmp, "out")
+        self.logs = os.path.join(self.tmp, "logs")
+        os.makedirs(self.logs)
+        self.results = {}  # (set, scheme) -> tool -> list of (wall, cpu, rss, connections)
+        self.notes = {}
+        self.deadline = time.monotonic() + args.budget * 60
+        self.failures = []
+
+    def lists(self, base, name):
+        count = SETS[name][0]
+        urls = [f"{base}/{name}/f{i:04d}.bin" for i in range(count)]
+        scheme = base.split(":")[0]
+        lst = os.path.join(self.tmp, f"{name}-{scheme}.txt")
+        cfg = os.path.join(self.tmp, f"{name}-{scheme}.curl")
+        with open(lst, "w") as f:
+            f.write("\n".join(urls) + "\n")
+        with open(cfg, "w") as f:
+            f.write("".join(f'url = "{u}"\n' for u in urls))
+        return lst, cfg
+
+    def one_run(self, name, scheme, tool, argv_for, lst, cfg, ca):
+        count, size, _, limit = SETS[name]
+        folder = os.path.join(self.out, "run")
+        clear(folder)
+        os.makedirs(folder)
+        subprocess.run(["sync"])
+        before = self.nginx.accepts()
+        argv = argv_for(lst, cfg, folder, ca)
+        log_path = os.path.join(self.logs, f"{name}-{scheme}-{tool.split()[0]}.log")
+        rc, wall, cpu, rss = measure(argv, limit, log_path)
+        connections = self.nginx.accepts() - before - 1  # minus the status request itself
+        problem = None
+        if rc is None:
+            problem = f"did not finish within {limit} s"
+        elif rc != 0:
+            problem = f"exit code {rc}"
+        else:
+            problem = check_folder(folder, count, size)
+        clear(folder)
+        if problem:
+            tail = open(log_path, errors="replace").read()[-400:]
+            self.failures.append(f"{name} {scheme} {tool}: {problem} {tail.strip()}")
+            log(f"    FAILED {tool}: {problem}")
+            return None
+        if tool.startswith("Ornivex"):
+            m = re.search(r"(\d+) reports", open(log_path).read())
+            if m:
+                self.notes.setdefault((name, scheme, tool), set()).add(int(m.group(1)))
+        return wall, cpu, rss, connections
+
+    def run_set(self, name, scheme, tools):
+        count, size, reps, _ = SETS[name]
+        if self.args.quick:
+            reps = 2 if name != "L" else 1
+        lst, cfg = self.lists(self.nginx.base(scheme), name)
+        ca = self.ca if scheme == "https" else None
+        results = self.results.setdefault((name, scheme), {t: [] for t in tools})
+        order = list(tools)
+        log(f"== {name} over {scheme.upper()}: {count} x {size // KIB} KiB, warm-up + {reps} runs each")
+        for rep in range(reps + 1):
+            if time.monotonic() > self.deadline:
+                log("   time budget spent; stopping here")
+                self.failures.append(f"{name} {scheme}: time budget spent after {rep} rounds")
+                return
+            for tool in order:
+                r = self.one_run(name, scheme, tool, tools[tool], lst, cfg, ca)
+                if r and rep > 0:  # round 0 is the warm-up
+                    results[tool].append(r)
+                if r:
+                    log(f"   {'warm-up' if rep == 0 else 'run ' + str(rep)}  {tool:24s} {r[0]:7.3f} s  "
+                        f"cpu {r[1]:6.2f} s  rss {r[2] / 1024:6.1f} MiB  conn {r[3]}")
+            order = order[1:] + order[:1]  # alternate who goes first
+
+    def limits(self):
+        """The machine's own ceilings: a disk copy of L and one plain loopback transfer."""
+        lfiles = [os.path.join(self.data, "L", f"f{i:04d}.bin") for i in range(SETS["L"][0])]
+        total = SETS["L"][0] * SETS["L"][1]
+        out = {}
+        copies = []
+        for _ in range(3):
+            target = os.path.join(self.out, "copy")
+            clear(target)
+            os.makedirs(target)
+            subprocess.run(["sync"])
+            start = time.perf_counter()
+            subprocess.run(["cp"] + lfiles + [target], check=True)
+            copies.append(time.perf_counter() - start)
+            clear(target)
+        out["copy of L (4 x 256 MiB) with cp"] = total / MIB / statistics.median(copies)
+        for scheme in SCHEMES:
+            walls = []
+            for _ in range(3):
+                argv = ["curl", "-s", "-o", "/dev/null", f"{self.nginx.base(scheme)}/L/f0000.bin"]
+                if scheme == "https":
+                    argv += ["--cacert", self.ca]
+                rc, wall, _, _ = measure(argv, 120, os.path.join(self.logs, "limit.log"))
+                if rc == 0:
+                    walls.append(wall)
+            if walls:
+                out[f"one curl -o /dev/null of one L file over {scheme.upper()}"] = (
+                    SETS["L"][1] / MIB / statistics.median(walls))
+        return out
+
+    def run(self):
+        log(f"working folder {self.tmp}")
+        log("making the data sets ...")
+        make_data(self.data)
+        self.ca, cert, key = make_ca(self.tmp)
+        self.nginx = Nginx(self.tmp, self.data, cert, key)
+        try:
+            all_tools = peers(self.args.bin)
+            tools = {t: f for t, f in all_tools.items()
+                     if not self.args.tools or any(x.lower() in t.lower() for x in self.args.tools.split(","))}
+            limits = self.limits() if not self.args.no_limits else {}
+            for name in self.args.sets.split(","):
+                for scheme in self.args.schemes.split(","):
+                    self.run_set(name, scheme, tools)
+        finally:
+            self.nginx.stop()
+        return limits
+
+    def cleanup(self):
+        if not self.args.keep:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def med(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def report(bench, limits, started, elapsed):
+    lines = []
+    date = started.strftime("%Y-%m-%d %H:%M")
+    lines.append(f"Measured {date} on {machine()}; {elapsed / 60:.1f} minutes for the whole benchmark"
+                 + (" (--quick: fewer runs)" if bench.args.quick else "") + ".")
+    lines.append("Peers: " + ", ".join(tool_versions()) + ".")
+    lines.append("")
+    if limits:
+        lines.append("Limits of the machine (median of 3):")
+        lines.append("")
+        lines.append("| what | MiB/s |")
+        lines.append("|---|---:|")
+        for k, v in limits.items():
+            lines.append(f"| {k} | {v:.0f} |")
+        lines.append("")
+    summary = []
+    for (name, scheme), per_tool in bench.results.items():
+        count, size, _, _ = SETS[name]
+        runs = min((len(v) for v in per_tool.values() if v), default=0)
+        lines.append(f"**{name} over {scheme.upper()}** ({count} files of "
+                     f"{size // MIB if size >= MIB else size // KIB} {'MiB' if size >= MIB else 'KiB'}, "
+                     f"median of {runs} runs)")
+        lines.append("")
+        lines.append("| downloader | wall s | CPU s | peak RSS MiB | " + ("files/s" if name == "S" else "MiB/s")
+                     + " | connections | Ornivex multi-threaded / this |")
+        lines.append("|---|---:|---:|---:|---:|---:|---:|")
+        walls = {t: med([r[0] for r in v]) for t, v in per_tool.items() if v}
+        ours = walls.get(ORNIVEX)
+        for tool, v in per_tool.items():
+            if not v:
+                lines.append(f"| {tool} | failed | | | | | |")
+                continue
+            wall = walls[tool]
+            rate = count / wall if name == "S" else count * size / MIB / wall
+            ratio = f"{ours / wall:.2f}" if ours else ""
+            lines.append(f"| {tool} | {wall:.3f} | {med([r[1] for r in v]):.2f} | "
+                         f"{med([r[2] for r in v]) / 1024:.1f} | {rate:.0f} | {med([r[3] for r in v]):.0f} | {ratio} |")
+        lines.append("")
+        peers_only = {t: w for t, w in walls.items() if not t.startswith("Ornivex")}
+        if ours and peers_only:
+            fastest = min(peers_only, key=peers_only.get)
+            summary.append(f"- {name} {scheme.upper()}: Ornivex multi-threaded / fastest peer ({fastest}) = "
+                           f"{ours / peers_only[fastest]:.2f}")
+            for peer in ("curl --parallel", "wget"):
+                if peer in walls and peer != fastest:
+                    summary[-1] += f"; / {peer} = {ours / walls[peer]:.2f}"
+            if ORNIVEX_SEQ in walls and "wget" in walls:
+                summary[-1] += f"; Ornivex sequential / wget = {walls[ORNIVEX_SEQ] / walls['wget']:.2f}"
+            rss = med([r[2] for r in per_tool.get(ORNIVEX, [])]) / 1024
+            summary[-1] += f"; Ornivex peak RSS {rss:.1f} MiB"
+    if summary:
+        lines.append("Ratios (wall time, lower is better):")
+        lines.append("")
+        lines.extend(summary)
+        lines.append("")
+    if bench.failures:
+        lines.append("Failures:")
+        lines.append("")
+        lines.extend(f"- {f}" for f in bench.failures)
+        lines.append("")
+    return "\n".join(lines)
+
+
+def write_readme(path, text):
+    """Replaces only the text between the result markers; everything else in the file stays."""
+    block = f"{README_BEGIN}\n{text}\n{README_END}"
+    current = open(path).read() if os.path.exists(path) else ""
+    if README_BEGIN in current and README_END in current:
+        head, rest = current.split(README_BEGIN, 1)
+        tail = rest.split(README_END, 1)[1]
+        updated = head + block + tail
+    else:
+        updated = current.rstrip("\n") + ("\n\n" if current else "") + \
+            "## Loopback benchmark results\n\n" + block + "\n"
+    with open(path, "w") as f:
+        f.write(updated)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--bin", required=True, help="the ornivex-bench executable")
+    ap.add_argument("--quick", action="store_true", help="2 runs per set (1 for L) and no README update")
+    ap.add_argument("--sets", default="S,M,L")
+    ap.add_argument("--schemes", default="http,https")
+    ap.add_argument("--tools", default="", help="comma-separated parts of downloader names to run (default all)")
+    ap.add_argument("--no-limits", action="store_true", help="skip the machine's limits")
+    ap.add_argument("--no-readme", action="store_true", help="print the tables only")
+    ap.add_argument("--readme", default=os.path.join(here, "README.md"))
+    ap.add_argument("--budget", type=float, default=40, help="minutes after which no further round starts")
+    ap.add_argument("--tmpdir", default=None, help="where the data sets go (about 2.5 GiB free needed)")
+    ap.add_argument("--keep", action="store_true", help="keep the working folder")
+    args = ap.parse_args()
+
+    hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+    want = 4096 if hard == resource.RLIM_INFINITY else min(4096, hard)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (want, hard))
+    started = datetime.datetime.now()
+    t0 = time.monotonic()
+    bench = Bench(args)
+    try:
+        limits = bench.run()
+    finally:
+        bench.cleanup()
+    text = report(bench, limits, started, time.monotonic() - t0)
+    print(text)
+    full = not args.quick and not args.tools and args.sets == "S,M,L" and args.schemes == "http,https"
+    if not args.no_readme and full:
+        write_readme(args.readme, text)
+        log(f"tables written into {args.readme}")
+    return 1 if bench.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

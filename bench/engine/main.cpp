@@ -1,0 +1,87 @@
+// ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N]
+//
+// Downloads every line of LIST into FOLDER through TDownloader, as a press of "DOWNLOAD ALL" would,
+// with "Overwrite" on and "Display Errors" off. Exits with 1 when any line failed, 2 on bad arguments.
+#include "engine/downloader.h"
+#include "engine/runcontext.h"
+#include "queuedhost.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+using namespace ornivex;
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList positional;
+    bool multi = true;
+    QString caFile;
+    int workers = 0;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--sequential"))
+            multi = false;
+        else if (a == QLatin1String("--multi"))
+            multi = true;
+        else if (a == QLatin1String("--ca") && i + 1 < args.size())
+            caFile = args.at(++i);
+        else if (a == QLatin1String("--workers") && i + 1 < args.size())
+            workers = args.at(++i).toInt();
+        else if (a.startsWith(QLatin1String("--")))
+            return usage();
+        else
+            positional << a;
+    }
+    if (positional.size() != 2)
+        return usage();
+
+    QFile listFile(positional.at(0));
+    if (!listFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qUtf8Printable(positional.at(0)));
+        return 2;
+    }
+    engine::UrlList list;
+    list.setText(QString::fromUtf8(listFile.readAll()));
+
+    engine::DownloadOptions options;
+    options.saveFolder = positional.at(1);
+    options.overwrite = true;
+    options.multiThreaded = multi;
+    options.userAgent = QStringLiteral("Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) "
+                                       "Chrome/41.0.2228.0 Safari/537.36");
+    engine::SharedOptions shared;
+    shared.set(options);
+
+    engine::RunState state;
+    bench::QueuedHost host;
+    engine::RunContext run{state, shared, list, host, {}};
+    run.network.caFile = caFile;
+    run.maxParallel = workers;
+
+    if (!engine::SaveFolderWritable(options.saveFolder)) {
+        std::fprintf(stderr, "cannot write to %s\n", qUtf8Printable(options.saveFolder));
+        return 2;
+    }
+    QTimer::singleShot(0, [&run] { engine::TDownloader::Start(run); });
+    app.exec();
+
+    std::fprintf(stderr, "%s: %lld lines, %lld errors, %lld reports to the main thread, %u ms\n",
+                 multi ? "multi-threaded" : "sequential", qlonglong(list.count()), qlonglong(host.errors()),
+                 qlonglong(host.reports()), host.elapsedMs());
+    return host.errors() > 0 ? 1 : 0;
+}

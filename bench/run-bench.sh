@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The loopback benchmark in one command: installs nginx, wget, curl, aria2 and openssl when missing,
+# builds ornivex-bench (Release) in build-bench, and runs bench/benchmark.py, which serves the data
+# sets from nginx on 127.0.0.1 and writes its tables into bench/README.md.
+#   bench/run-bench.sh            the full table (about 15 minutes on 2 logical processors)
+#   bench/run-bench.sh --quick    fewer runs, tables printed only
+# Further options: bench/benchmark.py --help.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+need=()
+for p in nginx wget curl aria2 openssl python3 time; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+if ((${#need[@]})); then
+    echo "Installing: ${need[*]}"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+# The build needs the project's own packages too.
+"$root/deps.sh"
+
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target ornivex-bench >/dev/null
+
+export PATH="$PATH:/usr/sbin"
+exec timeout --signal=INT --kill-after=60 60m python3 "$here/benchmark.py" --bin "$build/bench/engine/ornivex-bench" "$@"
