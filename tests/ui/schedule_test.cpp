@@ -118,13 +118,15 @@ TEST_F(ScheduleTest, RunsRepeatOneIntervalAfterTheEndOfThePreviousRun) {
     EXPECT_FALSE(timer()->isActive());
 
     // Running -> Waiting at the run's end; the next run comes one interval after it.
-    QTest::qWait(100);
+    QTest::qWait(150);
     hold = false;
     ASSERT_TRUE(waitForRunEnd());
     const qint64 ended = m_clock.elapsed();
     EXPECT_TRUE(timer()->isActive());
     ASSERT_TRUE(waitFor([&] { return requests() == 2; }));
-    EXPECT_GE(requestTime(1) - ended, 20 * kSecondMs - 5);
+    // Counted from the end of the run, not from the tick that started it (that would be ~50 ms here);
+    // the slack covers the polling of the wait above.
+    EXPECT_GE(requestTime(1) - ended, 20 * kSecondMs - 30);
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(desktop.beeps, 2);
 }

@@ -121,6 +121,9 @@ TEST_F(SmokeTest, TheProgramDownloadsItsListAfterAClickOnTheButton) {
         },
         30000));
     QTest::qWait(500);
+    // Start-up applied settings.ini and wrote back only what a control changed.
+    EXPECT_EQ(program.read(QStringLiteral("settings.ini")),
+              ("[Settings]\nSaveLocation=" + downloads.path() + "/\nMultiThreaded=OFF\n").toUtf8());
     const auto geometry = tool(QStringLiteral("xdotool"),
                                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     ASSERT_TRUE(geometry);
