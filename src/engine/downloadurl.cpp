@@ -19,7 +19,9 @@ constexpr size_t kWriteBuffer = 256 * 1024;
 // Writes the body into the transfer file and turns the client's events into reports.
 class DownloadSink final : public FetchSink {
 public:
-    DownloadSink(RunContext& run, TransferFile& file) : m_run(run), m_file(file) {}
+    DownloadSink(RunContext& run, TransferFile& file) : m_run(run), m_file(file), m_buffer(threadBuffer()) {
+        m_buffer.clear();
+    }
 
     // libcurl hands a body over in pieces of at most 16 KiB; gathering them saves most of the write
     // calls of a large file. What is gathered goes to the file before the file is closed.
@@ -56,9 +58,20 @@ public:
     }
 
 private:
+    // One buffer per thread, kept from one fetch to the next: a new one for every file would pay its
+    // page faults again each time.
+    static std::vector<char>& threadBuffer() {
+        thread_local std::vector<char> buffer = [] {
+            std::vector<char> b;
+            b.reserve(kWriteBuffer);
+            return b;
+        }();
+        return buffer;
+    }
+
     RunContext& m_run;
     TransferFile& m_file;
-    std::vector<char> m_buffer;
+    std::vector<char>& m_buffer;
     int m_lastPercent = -1;
 };
 
