@@ -1,8 +1,14 @@
 #include "engine/httpget.h"
 
 #include <curl/curl.h>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace ornivex::engine {
 
@@ -100,85 +106,87 @@ int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
     return 0;
 }
 
-// TLS sessions, shared by every fetch of the process: a fetch to a host that an earlier fetch has
-// talked to resumes its session and skips most of the handshake, which with one connection per line
-// is most of the cost of a small file. This is a cache, not a connection: each fetch still connects
-// on its own and closes at its end.
-CURLSH* sessionShare() {
-    static std::mutex locks[CURL_LOCK_DATA_LAST];
-    static CURLSH* share = [] {
-        CURLSH* s = curl_share_init();
-        if (!s)
-            return s;
-        curl_share_setopt(
-            s, CURLSHOPT_LOCKFUNC,
-            +[](CURL*, curl_lock_data data, curl_lock_access, void*) { locks[data].lock(); });
-        curl_share_setopt(
-            s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void*) { locks[data].unlock(); });
-        curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        return s;
-    }();
-    return share;
-}
-
-// The transfer engine of one thread, kept for the thread's life. libcurl keeps the certificate store
-// it built from the CA bundle in the multi handle that drives a transfer; with a fresh one per fetch
-// (what curl_easy_perform does) every HTTPS fetch would parse the whole bundle again, some 30 ms of
-// CPU each. Its connection cache is never used: every handle forbids reuse and asks for a fresh
-// connection.
-class ThreadMulti {
-public:
-    ThreadMulti() : m_multi(curl_multi_init()) {}
-    ~ThreadMulti() {
-        if (m_multi)
-            curl_multi_cleanup(m_multi);
-    }
-    ThreadMulti(const ThreadMulti&) = delete;
-    ThreadMulti& operator=(const ThreadMulti&) = delete;
-
-    static CURLM* get() {
-        thread_local ThreadMulti instance;
-        return instance.m_multi;
-    }
-
-private:
-    CURLM* m_multi;
+// The trust of one CA file, built once for the whole process. libcurl would build an X509 store out
+// of the file for every connection (OpenSSL 3 takes some 30 ms of CPU for the system bundle), so the
+// store is built here once and handed to each connection. TLS sessions are kept per CA file too: a
+// fetch to a host that an earlier fetch has talked to resumes its session and skips most of the
+// handshake, which with one connection per line is most of the cost of a small file. Both are
+// caches, not connections: each fetch still connects on its own and closes at its end.
+struct Trust {
+    X509_STORE* store = nullptr; // a reference of its own; X509_STORE_free() when done
+    CURLSH* sessions = nullptr;
 };
 
-// curl_easy_perform on this thread's multi handle.
-CURLcode perform(CURL* curl, char* errorBuffer) {
-    CURLM* multi = ThreadMulti::get();
-    if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK)
-        return curl_easy_perform(curl);
-    CURLcode rc = CURLE_OK;
-    for (bool done = false; !done;) {
-        int running = 0;
-        const CURLMcode mc = curl_multi_perform(multi, &running);
-        if (mc != CURLM_OK) {
-            qstrncpy(errorBuffer, curl_multi_strerror(mc), CURL_ERROR_SIZE);
-            rc = CURLE_RECV_ERROR;
-            break;
+bool backendIsOpenSsl() {
+    static const bool openSsl = [] {
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        return info && info->ssl_version && qstrncmp(info->ssl_version, "OpenSSL/3", 9) == 0;
+    }();
+    return openSsl;
+}
+
+CURLSH* newSessionShare() {
+    static std::mutex lock;
+    CURLSH* s = curl_share_init();
+    if (!s)
+        return s;
+    curl_share_setopt(
+        s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data, curl_lock_access, void*) { lock.lock(); });
+    curl_share_setopt(
+        s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data, void*) { lock.unlock(); });
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    return s;
+}
+
+// Nothing when the file cannot be read or libcurl does not run on OpenSSL 3; libcurl then loads the
+// file itself, as it always does, and reports what is wrong with it.
+std::optional<Trust> trustFor(const QByteArray& caFile) {
+    if (caFile.isEmpty() || !backendIsOpenSsl())
+        return std::nullopt;
+    struct stat st {};
+    if (::stat(caFile.constData(), &st) != 0)
+        return std::nullopt;
+    // A changed file (the system's roots updated) gets a store and a session cache of its own.
+    struct Key {
+        QByteArray path;
+        qint64 size, mtimeSec, mtimeNsec;
+        bool operator<(const Key& o) const {
+            return std::tie(path, size, mtimeSec, mtimeNsec) <
+                   std::tie(o.path, o.size, o.mtimeSec, o.mtimeNsec);
         }
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
-                rc = msg->data.result;
-                done = true;
-            }
+    };
+    static std::mutex mutex;
+    static std::map<Key, Trust> cache; // kept for the life of the process
+    const Key key{caFile, qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+    std::lock_guard guard(mutex);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        Trust trust;
+        trust.store = X509_STORE_new();
+        if (!trust.store || X509_STORE_load_file(trust.store, caFile.constData()) != 1 ||
+            !(trust.sessions = newSessionShare())) {
+            X509_STORE_free(trust.store);
+            ERR_clear_error();
+            return std::nullopt;
         }
-        if (!done && running == 0) { // cannot happen; never spin
-            rc = CURLE_RECV_ERROR;
-            break;
-        }
-        if (!done)
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // What libcurl sets on a store of its own.
+        X509_STORE_set_flags(trust.store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        it = cache.emplace(key, trust).first;
     }
-    curl_multi_remove_handle(multi, curl);
-    return rc;
+    X509_STORE_up_ref(it->second.store);
+    return it->second;
+}
+
+CURLcode useTrustStore(CURL*, void* sslContext, void* store) {
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
+    return CURLE_OK;
 }
 
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct StoreDeleter {
+    void operator()(X509_STORE* store) const { X509_STORE_free(store); }
 };
 struct EasyDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -215,10 +223,6 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    if (CURLSH* share = sessionShare())
-        curl_easy_setopt(c, CURLOPT_SHARE, share);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""); // cookies live in this handle only
@@ -230,15 +234,20 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
-    if (!caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-    // libcurl caches the store built from a CA file only when no CA folder is configured, and this
-    // system's libcurl names one by default (the same roots, one file each) beside its bundle. With a
-    // bundle in use the folder adds nothing, so it is left out and the store is built once per thread.
-    char* bundle = nullptr;
-    if (!caFile.isEmpty() ||
-        (curl_easy_getinfo(c, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle && *bundle))
+    // The roots: the given CA file, else libcurl's built-in bundle (the system's roots; the folder that
+    // libcurl names beside it holds the same certificates one by one).
+    char* builtInBundle = nullptr;
+    curl_easy_getinfo(c, CURLINFO_CAINFO, &builtInBundle);
+    const std::optional<Trust> trust = trustFor(caFile.isEmpty() ? QByteArray(builtInBundle) : caFile);
+    const std::unique_ptr<X509_STORE, StoreDeleter> storeRef(trust ? trust->store : nullptr);
+    if (trust && curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, useTrustStore) == CURLE_OK) {
+        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, trust->store);
+        curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(c, CURLOPT_SHARE, trust->sessions);
+    } else if (!caFile.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    }
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.network.connectTimeoutSec);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, request.network.stallTimeoutSec);
@@ -251,7 +260,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
-    const CURLcode rc = perform(c, errorBuffer);
+    const CURLcode rc = curl_easy_perform(c);
     result.cut = t.cut;
     if (t.httpFailure || (rc == CURLE_OK && !isSuccess(t.status))) {
         result.error = QString::fromLatin1(t.statusLine);
