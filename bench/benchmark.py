@@ -166,6 +166,24 @@ http {{
             text = r.read().decode()
         return int(text.splitlines()[2].split()[0])
 
+    def cpu_seconds(self):
+        """User and system CPU time of the master and its workers so far."""
+        ticks = 0
+        pids = [self.proc.pid]
+        try:
+            with open(f"/proc/{self.proc.pid}/task/{self.proc.pid}/children") as f:
+                pids += [int(p) for p in f.read().split()]
+        except OSError:
+            pass
+        for pid in pids:
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                ticks += int(fields[11]) + int(fields[12])
+            except (OSError, IndexError, ValueError):
+                pass
+        return ticks / os.sysconf("SC_CLK_TCK")
+
     def stop(self):
         if self.proc.poll() is None:
             os.killpg(self.proc.pid, signal.SIGQUIT)
@@ -176,31 +194,54 @@ http {{
                 self.proc.wait()
 
 
-def peers(bench_bin):
-    """name -> function(list file, curl config, folder, CA bundle or None) -> argv"""
+ORNIVEX = "Ornivex multi-threaded"
+ORNIVEX_SEQ = "Ornivex sequential"
+ORNIVEX_SEQ_DROPPED = "Ornivex sequential, reports dropped"
+CURL_CLOSE = "curl --parallel, Connection: close"
 
+
+class Tool:
+    """One downloader. kind: "ornivex", "peer" (competes for the fastest peer) or "reference" (explains
+    a result, never the fastest peer); sets: the sets it runs on."""
+
+    def __init__(self, name, kind, argv, sets="SML", schemes=("http", "https")):
+        self.name, self.kind, self.argv, self.sets, self.schemes = name, kind, argv, sets, schemes
+
+    def runs_on(self, name, scheme):
+        return name in self.sets and scheme in self.schemes
+
+
+def tools(bench_bin):
     def ca_opt(flag, ca, joined=False):
         if not ca:
             return []
         return [f"{flag}={ca}"] if joined else [flag, ca]
 
-    return {
-        "Ornivex multi-threaded": lambda lst, cfg, d, ca: [bench_bin, lst, d, "--multi"] + ca_opt("--ca", ca),
-        "Ornivex sequential": lambda lst, cfg, d, ca: [bench_bin, lst, d, "--sequential"] + ca_opt("--ca", ca),
-        "wget": lambda lst, cfg, d, ca: ["wget", "-q", "-i", lst, "-P", d]
-        + ca_opt("--ca-certificate", ca, True),
-        "curl --parallel": lambda lst, cfg, d, ca: ["curl", "-s", "--parallel", "--parallel-max", str(WORKERS),
-                                                    "--remote-name-all", "--output-dir", d, "-K", cfg]
-        + ca_opt("--cacert", ca),
-        "aria2c -j 4": lambda lst, cfg, d, ca: ["aria2c", "-q", "-i", lst, "-d", d, "-j", str(WORKERS)]
-        + ca_opt("--ca-certificate", ca, True),
-        "xargs -P 4 curl": lambda lst, cfg, d, ca: ["xargs", "-a", lst, "-P", str(WORKERS), "-n", "1", "curl", "-s",
-                                                    "-O", "--output-dir", d] + ca_opt("--cacert", ca),
-    }
+    def curl_parallel(cfg, d, ca, extra=()):
+        return ["curl", "-s", "--parallel", "--parallel-max", str(WORKERS), "--remote-name-all", "--output-dir", d,
+                "-K", cfg, *extra] + ca_opt("--cacert", ca)
 
-
-ORNIVEX = "Ornivex multi-threaded"
-ORNIVEX_SEQ = "Ornivex sequential"
+    return [
+        Tool(ORNIVEX, "ornivex", lambda lst, cfg, d, ca: [bench_bin, lst, d, "--multi"] + ca_opt("--ca", ca)),
+        Tool(ORNIVEX_SEQ, "ornivex", lambda lst, cfg, d, ca: [bench_bin, lst, d, "--sequential"] + ca_opt("--ca", ca)),
+        Tool("wget", "peer", lambda lst, cfg, d, ca: ["wget", "-q", "-i", lst, "-P", d]
+             + ca_opt("--ca-certificate", ca, True)),
+        Tool("curl --parallel", "peer", lambda lst, cfg, d, ca: curl_parallel(cfg, d, ca)),
+        Tool("aria2c -j 4", "peer", lambda lst, cfg, d, ca: ["aria2c", "-q", "-i", lst, "-d", d, "-j", str(WORKERS)]
+             + ca_opt("--ca-certificate", ca, True)),
+        Tool("xargs -P 4 curl", "peer", lambda lst, cfg, d, ca: ["xargs", "-a", lst, "-P", str(WORKERS), "-n", "1",
+                                                                  "curl", "-s", "-O", "--output-dir", d]
+             + ca_opt("--cacert", ca)),
+        # curl --parallel made to open a new connection for every file, as Ornivex does by design: what
+        # the connection reuse of curl --parallel is worth. Over HTTP only: over HTTPS curl reads the whole
+        # CA bundle again for every connection, which would measure that instead.
+        Tool(CURL_CLOSE, "reference", lambda lst, cfg, d, ca: curl_parallel(cfg, d, ca, ["-H", "Connection: close"]),
+             sets="SM", schemes=("http",)),
+        # The UI side: the same sequential run with the reports dropped instead of handed over.
+        Tool(ORNIVEX_SEQ_DROPPED, "reference",
+             lambda lst, cfg, d, ca: [bench_bin, lst, d, "--sequential", "--drop-reports"] + ca_opt("--ca", ca),
+             sets="S", schemes=("http",)),
+    ]
 
 
 def measure(argv, timeout, log_path):
@@ -280,6 +321,10 @@ def tool_versions():
     return out
 
 
+SLOW_SECONDS = 20  # a peer whose warm-up takes longer is measured MEASURED_SLOW times only
+MEASURED_SLOW = 2
+
+
 class Bench:
     def __init__(self, args):
         self.args = args
@@ -289,8 +334,9 @@ class Bench:
         self.out = os.path.join(self.tmp, "out")
         self.logs = os.path.join(self.tmp, "logs")
         os.makedirs(self.logs)
-        self.results = {}  # (set, scheme) -> tool -> list of (wall, cpu, rss, connections)
-        self.notes = {}
+        self.results = {}  # (set, scheme) -> tool name -> list of run dicts
+        self.tools = {}  # name -> Tool
+        self.reports = {}  # (set, scheme, tool name) -> reports handed over per run
         self.deadline = time.monotonic() + args.budget * 60
         self.failures = []
 
@@ -306,18 +352,17 @@ class Bench:
             f.write("".join(f'url = "{u}"\n' for u in urls))
         return lst, cfg
 
-    def one_run(self, name, scheme, tool, argv_for, lst, cfg, ca):
+    def one_run(self, name, scheme, tool, lst, cfg, ca):
         count, size, _, limit = SETS[name]
         folder = os.path.join(self.out, "run")
         clear(folder)
         os.makedirs(folder)
         subprocess.run(["sync"])
-        before = self.nginx.accepts()
-        argv = argv_for(lst, cfg, folder, ca)
-        log_path = os.path.join(self.logs, f"{name}-{scheme}-{tool.split()[0]}.log")
-        rc, wall, cpu, rss = measure(argv, limit, log_path)
+        before, server_before = self.nginx.accepts(), self.nginx.cpu_seconds()
+        log_path = os.path.join(self.logs, f"{name}-{scheme}-{re.sub('[^a-z0-9]+', '-', tool.name.lower())}.log")
+        rc, wall, cpu, rss = measure(tool.argv(lst, cfg, folder, ca), limit, log_path)
+        server = self.nginx.cpu_seconds() - server_before
         connections = self.nginx.accepts() - before - 1  # minus the status request itself
-        problem = None
         if rc is None:
             problem = f"did not finish within {limit} s"
         elif rc != 0:
@@ -326,15 +371,14 @@ class Bench:
             problem = check_folder(folder, count, size)
         clear(folder)
         if problem:
-            tail = open(log_path, errors="replace").read()[-400:]
-            self.failures.append(f"{name} {scheme} {tool}: {problem} {tail.strip()}")
-            log(f"    FAILED {tool}: {problem}")
+            tail = open(log_path, errors="replace").read()[-300:].strip()
+            self.failures.append(f"{name} {scheme.upper()} {tool.name}: {problem} {tail}")
+            log(f"    FAILED {tool.name}: {problem}")
             return None
-        if tool.startswith("Ornivex"):
-            m = re.search(r"(\d+) reports", open(log_path).read())
-            if m:
-                self.notes.setdefault((name, scheme, tool), set()).add(int(m.group(1)))
-        return wall, cpu, rss, connections
+        m = re.search(r"(\d+) reports", open(log_path, errors="replace").read())
+        if m:
+            self.reports[(name, scheme, tool.name)] = int(m.group(1))
+        return {"wall": wall, "cpu": cpu, "rss": rss, "conn": connections, "server": server}
 
     def run_set(self, name, scheme, tools):
         count, size, reps, _ = SETS[name]
@@ -342,22 +386,29 @@ class Bench:
             reps = 2 if name != "L" else 1
         lst, cfg = self.lists(self.nginx.base(scheme), name)
         ca = self.ca if scheme == "https" else None
-        results = self.results.setdefault((name, scheme), {t: [] for t in tools})
-        order = list(tools)
+        tools = [t for t in tools if t.runs_on(name, scheme)]
+        results = self.results.setdefault((name, scheme), {t.name: [] for t in tools})
+        wanted = {t.name: reps for t in tools}
         log(f"== {name} over {scheme.upper()}: {count} x {size // KIB} KiB, warm-up + {reps} runs each")
         for rep in range(reps + 1):
             if time.monotonic() > self.deadline:
                 log("   time budget spent; stopping here")
-                self.failures.append(f"{name} {scheme}: time budget spent after {rep} rounds")
+                self.failures.append(f"{name} {scheme.upper()}: time budget spent after {rep} rounds")
                 return
-            for tool in order:
-                r = self.one_run(name, scheme, tool, tools[tool], lst, cfg, ca)
-                if r and rep > 0:  # round 0 is the warm-up
-                    results[tool].append(r)
-                if r:
-                    log(f"   {'warm-up' if rep == 0 else 'run ' + str(rep)}  {tool:24s} {r[0]:7.3f} s  "
-                        f"cpu {r[1]:6.2f} s  rss {r[2] / 1024:6.1f} MiB  conn {r[3]}")
-            order = order[1:] + order[:1]  # alternate who goes first
+            shift = rep % len(tools)
+            for tool in tools[shift:] + tools[:shift]:  # alternate who goes first
+                if rep > wanted[tool.name]:
+                    continue
+                r = self.one_run(name, scheme, tool, lst, cfg, ca)
+                if not r:
+                    continue
+                if rep == 0 and r["wall"] > SLOW_SECONDS and tool.kind != "ornivex":
+                    wanted[tool.name] = min(reps, MEASURED_SLOW)
+                if rep > 0:  # round 0 is the warm-up
+                    results[tool.name].append(r)
+                log(f"   {'warm-up' if rep == 0 else 'run ' + str(rep)}  {tool.name:36s} {r['wall']:7.3f} s  "
+                    f"cpu {r['cpu']:6.2f} s  server {r['server']:5.2f} s  rss {r['rss'] / 1024:6.1f} MiB  "
+                    f"conn {r['conn']}")
 
     def limits(self):
         """The machine's own ceilings: a disk copy of L and one plain loopback transfer."""
@@ -374,7 +425,7 @@ class Bench:
             subprocess.run(["cp"] + lfiles + [target], check=True)
             copies.append(time.perf_counter() - start)
             clear(target)
-        out["copy of L (4 x 256 MiB) with cp"] = total / MIB / statistics.median(copies)
+        out["cp of L (4 x 256 MiB) from the served folder into a new folder"] = total / MIB / statistics.median(copies)
         for scheme in SCHEMES:
             walls = []
             for _ in range(3):
@@ -396,13 +447,13 @@ class Bench:
         self.ca, cert, key = make_ca(self.tmp)
         self.nginx = Nginx(self.tmp, self.data, cert, key)
         try:
-            all_tools = peers(self.args.bin)
-            tools = {t: f for t, f in all_tools.items()
-                     if not self.args.tools or any(x.lower() in t.lower() for x in self.args.tools.split(","))}
+            chosen = [t for t in tools(self.args.bin)
+                      if not self.args.tools or any(x.lower() in t.name.lower() for x in self.args.tools.split(","))]
+            self.tools = {t.name: t for t in chosen}
             limits = self.limits() if not self.args.no_limits else {}
             for name in self.args.sets.split(","):
                 for scheme in self.args.schemes.split(","):
-                    self.run_set(name, scheme, tools)
+                    self.run_set(name, scheme, chosen)
         finally:
             self.nginx.stop()
         return limits
@@ -414,6 +465,10 @@ class Bench:
 
 def med(values):
     return statistics.median(values) if values else float("nan")
+
+
+def size_text(size):
+    return f"{size // MIB} MiB" if size >= MIB else f"{size // KIB} KiB"
 
 
 def report(bench, limits, started, elapsed):
@@ -431,45 +486,67 @@ def report(bench, limits, started, elapsed):
         for k, v in limits.items():
             lines.append(f"| {k} | {v:.0f} |")
         lines.append("")
-    summary = []
+    targets = []
     for (name, scheme), per_tool in bench.results.items():
         count, size, _, _ = SETS[name]
-        runs = min((len(v) for v in per_tool.values() if v), default=0)
-        lines.append(f"**{name} over {scheme.upper()}** ({count} files of "
-                     f"{size // MIB if size >= MIB else size // KIB} {'MiB' if size >= MIB else 'KiB'}, "
-                     f"median of {runs} runs)")
+        lines.append(f"**{name} over {scheme.upper()}** ({count} files of {size_text(size)}; medians)")
         lines.append("")
-        lines.append("| downloader | wall s | CPU s | peak RSS MiB | " + ("files/s" if name == "S" else "MiB/s")
-                     + " | connections | Ornivex multi-threaded / this |")
-        lines.append("|---|---:|---:|---:|---:|---:|---:|")
-        walls = {t: med([r[0] for r in v]) for t, v in per_tool.items() if v}
-        ours = walls.get(ORNIVEX)
+        lines.append("| downloader | runs | wall s | CPU s | server CPU s | peak RSS MiB | "
+                     + ("files/s" if name == "S" else "MiB/s") + " | connections | Ornivex multi-threaded / this |")
+        lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+        wall = {t: med([r["wall"] for r in v]) for t, v in per_tool.items() if v}
+        ours = wall.get(ORNIVEX)
         for tool, v in per_tool.items():
+            label = tool + (" (reference)" if bench.tools[tool].kind == "reference" else "")
             if not v:
-                lines.append(f"| {tool} | failed | | | | | |")
+                lines.append(f"| {label} | 0 | failed | | | | | | |")
                 continue
-            wall = walls[tool]
-            rate = count / wall if name == "S" else count * size / MIB / wall
-            ratio = f"{ours / wall:.2f}" if ours else ""
-            lines.append(f"| {tool} | {wall:.3f} | {med([r[1] for r in v]):.2f} | "
-                         f"{med([r[2] for r in v]) / 1024:.1f} | {rate:.0f} | {med([r[3] for r in v]):.0f} | {ratio} |")
+            rate = count / wall[tool] if name == "S" else count * size / MIB / wall[tool]
+            ratio = f"{ours / wall[tool]:.2f}" if ours else ""
+            lines.append(f"| {label} | {len(v)} | {wall[tool]:.3f} | {med([r['cpu'] for r in v]):.2f} | "
+                         f"{med([r['server'] for r in v]):.2f} | {med([r['rss'] for r in v]) / 1024:.1f} | "
+                         f"{rate:.0f} | {med([r['conn'] for r in v]):.0f} | {ratio} |")
         lines.append("")
-        peers_only = {t: w for t, w in walls.items() if not t.startswith("Ornivex")}
-        if ours and peers_only:
-            fastest = min(peers_only, key=peers_only.get)
-            summary.append(f"- {name} {scheme.upper()}: Ornivex multi-threaded / fastest peer ({fastest}) = "
-                           f"{ours / peers_only[fastest]:.2f}")
-            for peer in ("curl --parallel", "wget"):
-                if peer in walls and peer != fastest:
-                    summary[-1] += f"; / {peer} = {ours / walls[peer]:.2f}"
-            if ORNIVEX_SEQ in walls and "wget" in walls:
-                summary[-1] += f"; Ornivex sequential / wget = {walls[ORNIVEX_SEQ] / walls['wget']:.2f}"
-            rss = med([r[2] for r in per_tool.get(ORNIVEX, [])]) / 1024
-            summary[-1] += f"; Ornivex peak RSS {rss:.1f} MiB"
-    if summary:
-        lines.append("Ratios (wall time, lower is better):")
+        peers_wall = {t: w for t, w in wall.items() if bench.tools[t].kind == "peer"}
+        tag = f"{name} {scheme.upper()}"
+
+        def target(text, value, limit):
+            if value == value:  # not NaN
+                verdict = "met" if value <= limit else "missed"
+                targets.append(f"- {tag}: {text} = {value:.2f} (target <= {limit:g}: {verdict})")
+
+        if ours and peers_wall:
+            fastest = min(peers_wall, key=peers_wall.get)
+            if name in "LM":
+                target(f"Ornivex multi-threaded / fastest peer ({fastest})", ours / peers_wall[fastest], 1.0)
+            elif scheme == "http":
+                target("Ornivex multi-threaded / wget", ours / wall.get("wget", float("nan")), 1.0)
+                target("Ornivex multi-threaded / curl --parallel", ours / wall.get("curl --parallel", float("nan")),
+                       1.5)
+            else:
+                conn = {t: med([r["conn"] for r in per_tool[t]]) for t in wall}
+                targets.append(
+                    f"- {tag}: Ornivex multi-threaded / curl --parallel = "
+                    f"{ours / wall.get('curl --parallel', float('nan')):.2f} (reported: "
+                    f"{conn.get(ORNIVEX, 0):.0f} TLS handshakes, one per file, against "
+                    f"{conn.get('curl --parallel', 0):.0f})")
+            if CURL_CLOSE in wall:
+                targets.append(f"- {tag}: Ornivex multi-threaded / {CURL_CLOSE} = {ours / wall[CURL_CLOSE]:.2f} "
+                               "(both open one connection per file)")
+        if ORNIVEX_SEQ in wall and "wget" in wall and name in "LM":
+            target("Ornivex sequential / wget", wall[ORNIVEX_SEQ] / wall["wget"], 1.0)
+        if name == "L":
+            for t in (ORNIVEX, ORNIVEX_SEQ):
+                if per_tool.get(t):
+                    target(f"{t} peak RSS MiB / 64", max(r["rss"] for r in per_tool[t]) / 1024 / 64, 1.0)
+        if ORNIVEX_SEQ_DROPPED in wall and ORNIVEX_SEQ in wall:
+            handed = bench.reports.get((name, scheme, ORNIVEX_SEQ), 0)
+            targets.append(f"- {tag}: UI side: Ornivex sequential with its {handed} reports handed to the main "
+                           f"thread / with them dropped = {wall[ORNIVEX_SEQ] / wall[ORNIVEX_SEQ_DROPPED]:.2f}")
+    if targets:
+        lines.append("Targets (ratios of median wall times from the same benchmark; lower is better):")
         lines.append("")
-        lines.extend(summary)
+        lines.extend(targets)
         lines.append("")
     if bench.failures:
         lines.append("Failures:")
@@ -505,7 +582,7 @@ def main():
     ap.add_argument("--no-limits", action="store_true", help="skip the machine's limits")
     ap.add_argument("--no-readme", action="store_true", help="print the tables only")
     ap.add_argument("--readme", default=os.path.join(here, "README.md"))
-    ap.add_argument("--budget", type=float, default=40, help="minutes after which no further round starts")
+    ap.add_argument("--budget", type=float, default=30, help="minutes after which no further round starts")
     ap.add_argument("--tmpdir", default=None, help="where the data sets go (about 2.5 GiB free needed)")
     ap.add_argument("--keep", action="store_true", help="keep the working folder")
     args = ap.parse_args()

@@ -1,7 +1,9 @@
-// ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N]
+// ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N] [--drop-reports]
 //
 // Downloads every line of LIST into FOLDER through TDownloader, as a press of "DOWNLOAD ALL" would,
-// with "Overwrite" on and "Display Errors" off. Exits with 1 when any line failed, 2 on bad arguments.
+// with "Overwrite" on and "Display Errors" off. The run's reports are handed over to the main thread
+// as the window would receive them, unless --drop-reports. Exits with 1 when any line failed, 2 on
+// bad arguments.
 #include "engine/downloader.h"
 #include "engine/runcontext.h"
 #include "queuedhost.h"
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     bool multi = true;
     QString caFile;
     int workers = 0;
+    bool handOver = true;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
             caFile = args.at(++i);
         else if (a == QLatin1String("--workers") && i + 1 < args.size())
             workers = args.at(++i).toInt();
+        else if (a == QLatin1String("--drop-reports"))
+            handOver = false;
         else if (a.startsWith(QLatin1String("--")))
             return usage();
         else
@@ -68,7 +73,7 @@ int main(int argc, char** argv) {
     shared.set(options);
 
     engine::RunState state;
-    bench::QueuedHost host;
+    bench::QueuedHost host(handOver);
     engine::RunContext run{state, shared, list, host, {}};
     run.network.caFile = caFile;
     run.maxParallel = workers;
@@ -80,8 +85,9 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&run] { engine::TDownloader::Start(run); });
     app.exec();
 
-    std::fprintf(stderr, "%s: %lld lines, %lld errors, %lld reports to the main thread, %u ms\n",
+    std::fprintf(stderr, "%s: %lld lines, %lld errors, %lld reports %s, %u ms\n",
                  multi ? "multi-threaded" : "sequential", qlonglong(list.count()), qlonglong(host.errors()),
-                 qlonglong(host.reports()), host.elapsedMs());
+                 qlonglong(host.reports()), handOver ? "handed to the main thread" : "dropped",
+                 host.elapsedMs());
     return host.errors() > 0 ? 1 : 0;
 }

@@ -12,6 +12,10 @@ namespace ornivex::bench {
 // the UI side of a run shows in the benchmark, and it ends the event loop on runFinished().
 class QueuedHost final : public QObject, public engine::RunHost {
 public:
+    // handOver false: reports are counted on the run's threads and go nowhere, which shows by
+    // comparison what handing them over costs.
+    explicit QueuedHost(bool handOver) : m_handOver(handOver) {}
+
     void runStarted() override;
     void startStatusTimer() override;
     void startReport(const QString& line) override;
@@ -21,14 +25,15 @@ public:
     void showErrorBox(const QString& text) override;
     void runFinished(quint32 elapsedMs) override;
 
-    qint64 reports() const { return m_reports; }
+    qint64 reports() const { return m_reports.load(); }
     qint64 errors() const { return m_errors; }
     quint32 elapsedMs() const { return m_elapsedMs; }
 
 private:
     void post();
 
-    qint64 m_reports = 0; // main thread only
+    const bool m_handOver;
+    std::atomic<qint64> m_reports{0};
     std::atomic<qint64> m_errors{0};
     quint32 m_elapsedMs = 0;
 };
