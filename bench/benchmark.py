@@ -29,8 +29,8 @@ MIB = 1024 * 1024
 
 # name: (files, bytes per file, measured runs, per-run time limit in seconds)
 SETS = {
-    "S": (2000, 8 * KIB, 5, 240),
-    "M": (200, 1 * MIB, 5, 120),
+    "S": (2000, 8 * KIB, 7, 240),
+    "M": (200, 1 * MIB, 7, 120),
     "L": (4, 256 * MIB, 3, 300),
 }
 SCHEMES = ("http", "https")

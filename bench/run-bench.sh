@@ -2,7 +2,7 @@
 # The loopback benchmark in one command: installs nginx, wget, curl, aria2 and openssl when missing,
 # builds ornivex-bench (Release) in build-bench, and runs bench/benchmark.py, which serves the data
 # sets from nginx on 127.0.0.1 and writes its tables into bench/README.md.
-#   bench/run-bench.sh            the full table (about 11 minutes on 2 logical processors)
+#   bench/run-bench.sh            the full table (about 12 minutes on 2 logical processors)
 #   bench/run-bench.sh --quick    fewer runs, tables printed only
 # Further options: bench/benchmark.py --help.
 set -euo pipefail
