@@ -540,9 +540,13 @@ def report(bench, limits, started, elapsed):
                 if per_tool.get(t):
                     target(f"{t} peak RSS MiB / 64", max(r["rss"] for r in per_tool[t]) / 1024 / 64, 1.0)
         if ORNIVEX_SEQ_DROPPED in wall and ORNIVEX_SEQ in wall:
+            # Paired by round: the two runs of a round are close in time, so the load of the machine,
+            # which drifts over the benchmark, cancels out.
             handed = bench.reports.get((name, scheme, ORNIVEX_SEQ), 0)
+            paired = med([a["wall"] / b["wall"] for a, b in zip(per_tool[ORNIVEX_SEQ], per_tool[ORNIVEX_SEQ_DROPPED])])
             targets.append(f"- {tag}: UI side: Ornivex sequential with its {handed} reports handed to the main "
-                           f"thread / with them dropped = {wall[ORNIVEX_SEQ] / wall[ORNIVEX_SEQ_DROPPED]:.2f}")
+                           f"thread / with them dropped = {paired:.2f} (median of the ratios within each round; "
+                           f"{wall[ORNIVEX_SEQ] / wall[ORNIVEX_SEQ_DROPPED]:.2f} as a ratio of medians)")
     if targets:
         lines.append("Targets (ratios of median wall times from the same benchmark; lower is better):")
         lines.append("")
