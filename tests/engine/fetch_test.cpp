@@ -359,3 +359,21 @@ TEST(ProgressPercent, Rules) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Fetch, TrustOfOneCaFileNeverCarriesOverToAnother) {
+    // TLS sessions are cached between fetches; one verified under the test CA must not let a fetch
+    // that trusts only another certificate through.
+    route("/", [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "x"); });
+    engine::DownloadUrl(run, qs(https.url("/first.bin")), true);
+    ASSERT_EQ(state.counters.Downloaded.load(), 1);
+
+    run.network.caFile = QString::fromStdString(TestCa::instance().selfSignedCert);
+    engine::DownloadUrl(run, qs(https.url("/second.bin")), true);
+    EXPECT_EQ(state.counters.Errors.load(), 1);
+    EXPECT_FALSE(dir.exists("second.bin"));
+    EXPECT_EQ(https.requestCount(), 1);
+}
+
+} // namespace
