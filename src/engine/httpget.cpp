@@ -155,8 +155,17 @@ std::optional<Trust> trustFor(const QByteArray& caFile) {
                    std::tie(o.path, o.size, o.mtimeSec, o.mtimeNsec);
         }
     };
+    // Kept for the life of the process and freed at its normal end.
+    struct Cache : std::map<Key, Trust> {
+        ~Cache() {
+            for (auto& [key, trust] : *this) {
+                curl_share_cleanup(trust.sessions);
+                X509_STORE_free(trust.store);
+            }
+        }
+    };
     static std::mutex mutex;
-    static std::map<Key, Trust> cache; // kept for the life of the process
+    static Cache cache;
     const Key key{caFile, qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
     std::lock_guard guard(mutex);
     auto it = cache.find(key);
