@@ -7,37 +7,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-#include <vector>
 
 namespace ornivex::engine {
 
 namespace {
 
 constexpr QLatin1StringView kShareDomain("dropbox.com");
-constexpr size_t kWriteBuffer = 256 * 1024;
 
 // Writes the body into the transfer file and turns the client's events into reports.
 class DownloadSink final : public FetchSink {
 public:
-    DownloadSink(RunContext& run, TransferFile& file) : m_run(run), m_file(file), m_buffer(threadBuffer()) {
-        m_buffer.clear();
-    }
+    DownloadSink(RunContext& run, TransferFile& file) : m_run(run), m_file(file) {}
 
-    // libcurl hands a body over in pieces of at most 16 KiB; gathering them saves most of the write
-    // calls of a large file. What is gathered goes to the file before the file is closed.
-    bool write(const char* data, size_t size) override {
-        if (m_buffer.size() + size > kWriteBuffer && !flush())
-            return false;
-        if (size >= kWriteBuffer)
-            return m_file.write(data, size);
-        m_buffer.insert(m_buffer.end(), data, data + size);
-        return true;
-    }
-    bool flush() {
-        const bool written = m_buffer.empty() || m_file.write(m_buffer.data(), m_buffer.size());
-        m_buffer.clear();
-        return written;
-    }
+    bool write(const char* data, size_t size) override { return m_file.write(data, size); }
     QString writeError() const override { return m_file.error(); }
 
     void redirected(const QString& newAddress) override {
@@ -58,20 +40,8 @@ public:
     }
 
 private:
-    // One buffer per thread, kept from one fetch to the next: a new one for every file would pay its
-    // page faults again each time.
-    static std::vector<char>& threadBuffer() {
-        thread_local std::vector<char> buffer = [] {
-            std::vector<char> b;
-            b.reserve(kWriteBuffer);
-            return b;
-        }();
-        return buffer;
-    }
-
     RunContext& m_run;
     TransferFile& m_file;
-    std::vector<char>& m_buffer;
     int m_lastPercent = -1;
 };
 
@@ -141,9 +111,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel) {
     if (created) {
         DownloadSink sink(run, file);
         result = HttpGet(FetchRequest{requestUrl, options.userAgent, 8, run.network}, sink);
-        // A failed transfer keeps what it received, so the gathered rest is written in any case.
-        const bool flushed = sink.flush();
-        if ((!file.close() || !flushed) && result.ok) {
+        if (!file.close() && result.ok) {
             result.ok = false;
             result.error = file.error();
         }

@@ -10,6 +10,29 @@
 
 namespace ornivex::engine {
 
+namespace {
+
+// libcurl hands a body over in pieces of at most 16 KiB; gathering them saves most of the write calls
+// of a large file.
+constexpr size_t kWriteBuffer = 256 * 1024;
+
+// One buffer per thread, kept from one file to the next: a new one for every file would pay its page
+// faults again each time.
+std::vector<char>& threadBuffer() {
+    thread_local std::vector<char> buffer = [] {
+        std::vector<char> b;
+        b.reserve(kWriteBuffer);
+        return b;
+    }();
+    return buffer;
+}
+
+} // namespace
+
+TransferFile::TransferFile() : m_buffer(threadBuffer()) {
+    m_buffer.clear();
+}
+
 TransferFile::~TransferFile() {
     close();
 }
@@ -47,6 +70,21 @@ bool TransferFile::open(const QString& path) {
 }
 
 bool TransferFile::write(const char* data, size_t size) {
+    if (m_buffer.size() + size > kWriteBuffer && !flush())
+        return false;
+    if (size >= kWriteBuffer)
+        return writeThrough(data, size);
+    m_buffer.insert(m_buffer.end(), data, data + size);
+    return true;
+}
+
+bool TransferFile::flush() {
+    const bool written = m_buffer.empty() || writeThrough(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+    return written;
+}
+
+bool TransferFile::writeThrough(const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(m_fd, data, size);
         if (n < 0) {
@@ -64,13 +102,12 @@ bool TransferFile::write(const char* data, size_t size) {
 bool TransferFile::close() {
     if (m_fd < 0)
         return true;
+    const bool flushed = flush();
     const int rc = ::close(m_fd);
     m_fd = -1;
-    if (rc != 0 && m_error.isEmpty()) {
+    if (rc != 0 && m_error.isEmpty())
         setError(QStringLiteral("Cannot write file"), errno);
-        return false;
-    }
-    return rc == 0;
+    return flushed && rc == 0;
 }
 
 } // namespace ornivex::engine

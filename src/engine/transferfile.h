@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 namespace ornivex::engine {
 
 // The file that receives a body. Opened for writing with no sharing: a second download that opens
 // the same path while the first one holds it fails instead of mixing two bodies in one file.
+// Writes are gathered into large pieces; close() writes what is gathered, also after a failed
+// transfer, so a cut transfer keeps everything it received. One open file per thread at a time.
 class TransferFile {
 public:
-    TransferFile() = default;
+    TransferFile();
     ~TransferFile();
     TransferFile(const TransferFile&) = delete;
     TransferFile& operator=(const TransferFile&) = delete;
@@ -16,17 +19,20 @@ public:
     // Creates or truncates the file. On failure error() tells why.
     bool open(const QString& path);
     bool write(const char* data, size_t size);
-    // Closes the file; false when the last writes could not be completed.
+    // Writes what is gathered and closes the file; false when the last writes could not be completed.
     bool close();
     bool isOpen() const { return m_fd >= 0; }
     QString error() const { return m_error; }
 
 private:
     void setError(const QString& what, int err);
+    bool writeThrough(const char* data, size_t size);
+    bool flush();
 
     QString m_path;
     QString m_error;
     int m_fd = -1;
+    std::vector<char>& m_buffer;
 };
 
 } // namespace ornivex::engine
