@@ -110,7 +110,11 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel) {
     const bool created = file.open(transferPath);
     if (created) {
         DownloadSink sink(run, file);
-        result = HttpGet(FetchRequest{requestUrl, options.userAgent, 8, run.network}, sink);
+        FetchRequest request;
+        request.url = requestUrl;
+        request.userAgent = options.userAgent;
+        request.network = run.network;
+        result = HttpGet(request, sink);
         if (!file.close() && result.ok) {
             result.ok = false;
             result.error = file.error();

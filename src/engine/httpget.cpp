@@ -236,7 +236,8 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""); // cookies live in this handle only
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
+    if (request.decodeContent)
+        curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
     if (!agent.isEmpty())
         curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(c, CURLOPT_PROXY, ""); // no proxy, whatever the environment says

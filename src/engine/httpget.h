@@ -17,6 +17,7 @@ struct FetchRequest {
     QString url;
     QString userAgent; // sent only when not empty
     long maxRedirects = 8;
+    bool decodeContent = true; // ask for gzip and deflate and decode them; off: the body as sent
     NetworkSettings network;
 };
 

@@ -3,7 +3,7 @@
 // A main window on a program folder of its own (a link to this test executable, which carries the
 // program's version record), a save folder, a local HTTP server and a recording desktop.
 
-#include "app/appform.h"
+#include "ui/appform.h"
 #include "app/settingsstore.h"
 #include "qtprinters.h"
 #include "recordingdesktop.h"

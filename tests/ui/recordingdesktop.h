@@ -3,7 +3,7 @@
 // A desktop that opens nothing: it records every box, dialog, address, beep, restart and end, and answers
 // with what the test set up.
 
-#include "app/desktop.h"
+#include "ui/desktop.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 // The scheduler window and TimerSchedule: Off, Waiting, Running and Held, on a short second.
 
-#include "app/formschedule.h"
+#include "ui/formschedule.h"
 #include "formfixture.h"
 
 #include <QCheckBox>

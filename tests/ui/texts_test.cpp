@@ -1,8 +1,8 @@
 // The fixed texts of the window and the application's standard error box.
 
-#include "app/errortext.h"
+#include "ui/errortext.h"
 #include "app/fileerror.h"
-#include "app/runstatus.h"
+#include "ui/runstatus.h"
 #include "engine/runstate.h"
 #include "qtprinters.h"
 #include "recordingdesktop.h"

@@ -1,7 +1,7 @@
-#include "app/standarderror.h"
+#include "ui/standarderror.h"
 
-#include "app/desktop.h"
-#include "app/errortext.h"
+#include "ui/desktop.h"
+#include "ui/errortext.h"
 #include "app/fileerror.h"
 #include "services/versionerror.h"
 

@@ -1,4 +1,4 @@
-#include "app/runstatus.h"
+#include "ui/runstatus.h"
 
 #include "engine/runstate.h"
 

@@ -1,4 +1,4 @@
-#include "app/systemdesktop.h"
+#include "ui/systemdesktop.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "app/startup.h"
+#include "ui/startup.h"
 
-#include "app/appform.h"
-#include "app/appicons.h"
-#include "app/errortext.h"
-#include "app/ornivexapplication.h"
-#include "app/systemdesktop.h"
+#include "ui/appform.h"
+#include "ui/appicons.h"
+#include "ui/errortext.h"
+#include "ui/ornivexapplication.h"
+#include "ui/systemdesktop.h"
 #include "engine/httpget.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "app/formschedule.h"
+#include "ui/formschedule.h"
 
-#include "app/appform.h"
+#include "ui/appform.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "app/ornivexapplication.h"
+#include "ui/ornivexapplication.h"
 
-#include "app/standarderror.h"
+#include "ui/standarderror.h"
 
 namespace ornivex::app {
 

@@ -1,4 +1,4 @@
-#include "app/errortext.h"
+#include "ui/errortext.h"
 
 namespace ornivex::app {
 
