@@ -1,16 +1,16 @@
 #include "ui/appform.h"
 
-#include "ui/appicons.h"
 #include "app/datafolder.h"
-#include "ui/desktop.h"
-#include "ui/errortext.h"
-#include "ui/formschedule.h"
 #include "app/resettodefaults.h"
-#include "ui/runstatus.h"
-#include "ui/standarderror.h"
 #include "app/startupoptions.h"
 #include "app/urllistfile.h"
 #include "engine/downloader.h"
+#include "ui/appicons.h"
+#include "ui/desktop.h"
+#include "ui/errortext.h"
+#include "ui/formschedule.h"
+#include "ui/runstatus.h"
+#include "ui/standarderror.h"
 
 #include <QAction>
 #include <QApplication>

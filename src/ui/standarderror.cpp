@@ -1,9 +1,9 @@
 #include "ui/standarderror.h"
 
-#include "ui/desktop.h"
-#include "ui/errortext.h"
 #include "app/fileerror.h"
 #include "services/versionerror.h"
+#include "ui/desktop.h"
+#include "ui/errortext.h"
 
 namespace ornivex::app {
 

@@ -1,11 +1,11 @@
 #include "ui/startup.h"
 
+#include "engine/httpget.h"
 #include "ui/appform.h"
 #include "ui/appicons.h"
 #include "ui/errortext.h"
 #include "ui/ornivexapplication.h"
 #include "ui/systemdesktop.h"
-#include "engine/httpget.h"
 
 #include <fcntl.h>
 #include <semaphore.h>

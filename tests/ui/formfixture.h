@@ -3,12 +3,12 @@
 // A main window on a program folder of its own (a link to this test executable, which carries the
 // program's version record), a save folder, a local HTTP server and a recording desktop.
 
-#include "ui/appform.h"
 #include "app/settingsstore.h"
 #include "qtprinters.h"
 #include "recordingdesktop.h"
 #include "tempdir.h"
 #include "testserver.h"
+#include "ui/appform.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

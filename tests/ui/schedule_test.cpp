@@ -1,7 +1,7 @@
 // The scheduler window and TimerSchedule: Off, Waiting, Running and Held, on a short second.
 
-#include "ui/formschedule.h"
 #include "formfixture.h"
+#include "ui/formschedule.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // settings.ini beside it, the run started by a click on "DOWNLOAD ALL", the files arriving from the
 // local server, and screenshots of the window during and after the run kept in the build folder.
 
-#include "ui/appform.h"
 #include "recordingdesktop.h"
 #include "tempdir.h"
 #include "testserver.h"
+#include "ui/appform.h"
 
 #include <QDir>
 #include <QFile>

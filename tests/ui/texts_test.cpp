@@ -1,11 +1,11 @@
 // The fixed texts of the window and the application's standard error box.
 
-#include "ui/errortext.h"
 #include "app/fileerror.h"
-#include "ui/runstatus.h"
 #include "engine/runstate.h"
 #include "qtprinters.h"
 #include "recordingdesktop.h"
+#include "ui/errortext.h"
+#include "ui/runstatus.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 // The main of the window tests: the program's own application object, so that errors reaching the event
 // loop take the same road as in the program, with a recording desktop instead of real boxes.
-#include "ui/ornivexapplication.h"
 #include "recordingdesktop.h"
+#include "ui/ornivexapplication.h"
 
 #include <QStandardPaths>
 #include <csignal>
