@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <openssl/crypto.h>
 #include <thread>
 
 namespace ornivex::engine {
@@ -47,6 +48,7 @@ void TDownloader::DownloadNow() {
         }
     } catch (...) {
     }
+    ReleaseThreadResources();
     m_run.host.runFinished(TickCount() - startTick);
 }
 
@@ -62,12 +64,9 @@ void TDownloader::RunParallel(qsizetype lines) {
     pool.setMaxThreadCount(workers);
     for (int w = 0; w < workers; ++w) {
         pool.start([this, &next, lines] {
-            for (qsizetype i = next++; i < lines; i = next++) {
-                try {
-                    DownloadUrl(m_run, TrimControl(m_run.list.line(i).value_or(QString())), true);
-                } catch (...) {
-                }
-            }
+            for (qsizetype i = next++; i < lines; i = next++)
+                DownloadLine(i, true);
+            ReleaseThreadResources();
         });
     }
     pool.waitForDone();
@@ -75,10 +74,17 @@ void TDownloader::RunParallel(qsizetype lines) {
 
 void TDownloader::RunSequential() {
     // The count is read again before every line, so lines appended during the run are fetched too.
-    for (qsizetype i = 0; i < m_run.list.count(); ++i) {
-        const std::optional<QString> line = m_run.list.line(i);
-        if (line)
-            DownloadUrl(m_run, TrimControl(*line), false);
+    for (qsizetype i = 0; i < m_run.list.count(); ++i)
+        DownloadLine(i, false);
+}
+
+void TDownloader::DownloadLine(qsizetype index, bool parallel) {
+    // A line handles its own failures; what is left (the host failing to take a report) must not end
+    // the other lines.
+    try {
+        if (const std::optional<QString> line = m_run.list.line(index))
+            DownloadUrl(m_run, TrimControl(*line), parallel);
+    } catch (...) {
     }
 }
 
@@ -96,6 +102,12 @@ QString FormatElapsed(quint32 elapsedMs, const QLocale& locale) {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
     return plain.toString(elapsedMs / 1000.0, 'f', 3) + QStringLiteral(" sec");
+}
+
+void ReleaseThreadResources() {
+    // The TLS library keeps state per thread and frees it when the thread ends; a run thread that
+    // nobody waits for may still be ending when the program exits, so it frees that state itself.
+    OPENSSL_thread_stop();
 }
 
 quint32 TickCount() {

@@ -23,6 +23,7 @@ private:
     void DownloadNow();
     void RunParallel(qsizetype lines);
     void RunSequential();
+    void DownloadLine(qsizetype index, bool parallel);
 
     RunContext& m_run;
 };
@@ -32,6 +33,9 @@ bool SaveFolderWritable(const QString& folder);
 
 // The completion text: seconds with exactly three decimals in the locale's notation, then " sec".
 QString FormatElapsed(quint32 elapsedMs, const QLocale& locale);
+
+// Frees what the TLS library keeps for the calling thread; the last thing a run thread does.
+void ReleaseThreadResources();
 
 // A monotonic millisecond tick; differences are taken modulo 2^32.
 quint32 TickCount();

@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
+#include <cerrno>
 
 namespace ornivex::engine {
 
@@ -39,32 +39,63 @@ public:
         return !m_run.state.StopRequested.load();
     }
 
+    bool cancelled() const override { return m_run.state.StopRequested.load(); }
+
 private:
     RunContext& m_run;
     TransferFile& m_file;
     int m_lastPercent = -1;
 };
 
-// The transfer file for a final path. A ".part" left by an earlier attempt is not touched; the body
-// then goes straight to the final name, unless a file is already there: writing into it would
-// destroy it should this transfer fail, so another free ".part" name is used instead.
-QString TransferPathFor(const QString& finalPath) {
-    const QString part = finalPath + QStringLiteral(".part");
-    if (!IsFile(part))
-        return part;
-    if (!IsFile(finalPath))
-        return finalPath;
-    for (qint64 n = 2;; ++n) {
-        const QString candidate = finalPath + QLatin1Char('.') + QString::number(n) + QStringLiteral(".part");
-        if (!IsFile(candidate))
-            return candidate;
-    }
-}
-
 void removeIfEmpty(const QString& path) {
     const QFileInfo info(path);
     if (info.isFile() && info.size() == 0)
         QFile::remove(path);
+}
+
+// How many times a transfer file is created anew when another program takes its name first.
+constexpr int kCreateAttempts = 8;
+
+struct LineOutcome {
+    bool ok = false;
+    QString error;
+};
+
+// Steps from the choice of the names to the final move. Every failure comes back as a message.
+LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
+                     const QString& requestUrl) {
+    NameClaims::Reservation names = run.state.names.reserve(targetPath, options.overwrite);
+    TransferFile file;
+    bool created = false;
+    for (int attempt = 0; attempt < kCreateAttempts && !created; ++attempt) {
+        created = file.create(names.transferPath());
+        if (!created && file.systemError() == EEXIST)
+            run.state.names.nextTransferPath(names);
+        else
+            break;
+    }
+    if (!created)
+        return {false, file.error()};
+
+    DownloadSink sink(run, file);
+    FetchRequest request;
+    request.url = requestUrl;
+    request.userAgent = options.userAgent;
+    request.network = run.network;
+    FetchResult result = HttpGet(request, sink);
+    if (!file.close() && result.ok)
+        result = FetchResult{false, false, result.status, file.error()};
+    if (!result.ok) {
+        removeIfEmpty(names.transferPath());
+        return {false, result.error};
+    }
+    // A whole body that arrives after a stop keeps its ".part" name.
+    if (run.state.StopRequested.load())
+        return {true, {}};
+    QString moveError;
+    if (!run.state.names.commit(names, moveError))
+        return {false, moveError};
+    return {true, {}};
 }
 
 } // namespace
@@ -91,55 +122,39 @@ std::optional<int> ProgressPercent(qint64 received, qint64 announced, const QByt
 void DownloadUrl(RunContext& run, const QString& line, bool parallel) {
     if (run.state.StopRequested.load() || line.isEmpty())
         return;
-    if (!parallel)
-        run.host.startReport(line);
-
-    const DownloadOptions options = run.options.snapshot();
-    const QString outputName =
-        UsableFileName(MakeOutputName(line, options.fullUrl, options.includeParameters));
-    const QString targetPath = JoinSavePath(options.saveFolder, outputName);
-    const QString requestUrl = RequestUrlFor(line);
-    const QString finalPath = options.overwrite ? targetPath : FirstFreePath(targetPath);
-    const QString transferPath = TransferPathFor(finalPath);
-
     RunCounters& counters = run.state.counters;
-    ++counters.Downloading;
-
-    FetchResult result;
-    TransferFile file;
-    const bool created = file.open(transferPath);
-    if (created) {
-        DownloadSink sink(run, file);
-        FetchRequest request;
-        request.url = requestUrl;
-        request.userAgent = options.userAgent;
-        request.network = run.network;
-        result = HttpGet(request, sink);
-        if (!file.close() && result.ok) {
-            result.ok = false;
-            result.error = file.error();
-        }
-    } else {
-        result.error = file.error();
+    LineOutcome outcome;
+    QString requestUrl = line;
+    bool counted = false;
+    // Whatever goes wrong inside one line (even an allocation that fails) ends that line as a failure
+    // and nothing more: the counters stay true and the run goes on.
+    try {
+        if (!parallel)
+            run.host.startReport(line);
+        const DownloadOptions options = run.options.snapshot();
+        const QString outputName =
+            UsableFileName(MakeOutputName(line, options.fullUrl, options.includeParameters));
+        const QString targetPath = JoinSavePath(options.saveFolder, outputName);
+        requestUrl = RequestUrlFor(line);
+        ++counters.Downloading;
+        counted = true;
+        outcome = transfer(run, options, targetPath, requestUrl);
+    } catch (const std::bad_alloc&) {
+        outcome = {false, QStringLiteral("Out of memory")};
+    } catch (const std::exception& e) {
+        outcome = {false, QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+        outcome = {false, QStringLiteral("Unexpected failure")};
     }
-
-    if (result.ok) {
-        // rename() replaces an existing file in one step, so the old file stays whole until the new one
-        // is complete. A failed rename leaves the ".part" file and still counts as downloaded.
-        if (!run.state.StopRequested.load() && transferPath != finalPath)
-            std::rename(QFile::encodeName(transferPath).constData(),
-                        QFile::encodeName(finalPath).constData());
+    if (counted)
         --counters.Downloading;
+    if (outcome.ok) {
         ++counters.Downloaded;
         return;
     }
-
-    --counters.Downloading;
     ++counters.Errors;
-    if (created) // never a file that another download holds open
-        removeIfEmpty(transferPath);
     const QString errorMessage =
-        QStringLiteral("Download Error: ") + result.error + QStringLiteral(" URL: ") + requestUrl;
+        QStringLiteral("Download Error: ") + outcome.error + QStringLiteral(" URL: ") + requestUrl;
     run.host.appendErrorLog(errorMessage);
     if (run.options.displayErrors())
         run.host.showErrorBox(errorMessage);

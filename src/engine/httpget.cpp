@@ -1,5 +1,9 @@
 #include "engine/httpget.h"
 
+#include "engine/contentdecoder.h"
+
+#include <QSet>
+#include <chrono>
 #include <curl/curl.h>
 #include <map>
 #include <memory>
@@ -14,21 +18,13 @@ namespace ornivex::engine {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr const char* kAccept = "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 constexpr const char* kAcceptEncoding = "deflate, gzip, identity";
 constexpr long kBufferSize = 256 * 1024;
-
-struct Transfer {
-    CURL* curl = nullptr;
-    FetchSink* sink = nullptr;
-    long status = 0;
-    QByteArray statusLine;
-    QByteArray transferEncoding;
-    QByteArray location;
-    bool httpFailure = false;
-    bool sinkFailure = false;
-    bool cut = false;
-};
+// How often the fetch looks at its stop request and its stall clock when nothing arrives.
+constexpr int kPollMs = 100;
 
 bool isSuccess(long status) {
     return status >= 200 && status < 300;
@@ -46,6 +42,39 @@ QByteArray headerValue(const QByteArray& line) {
     return line.mid(line.indexOf(':') + 1).trimmed();
 }
 
+// The headers of one response, as far as the fetch judges them.
+struct Response {
+    QByteArray statusLine;
+    QByteArray transferEncoding;
+    QByteArray contentEncoding;
+    QByteArray location;
+    QSet<QByteArray> contentLengths;
+    bool contentRange = false;
+    bool complete = false; // the blank line after the headers arrived
+};
+
+struct Transfer {
+    CURL* curl = nullptr;
+    FetchSink* sink = nullptr;
+    bool decodeContent = true;
+    Response response;
+    std::unique_ptr<ContentDecoder> decoder;
+    QString rejected; // why the reply cannot be whole, when that is known from its headers
+    QString failure;  // an exception inside a callback
+    bool httpFailure = false;
+    bool sinkFailure = false;
+    bool cut = false;
+    bool tlsCloseReceived = false; // of the connection that carries the current response
+    X509_STORE* store = nullptr;   // the trusted roots handed to each TLS connection
+    Clock::time_point lastByte = Clock::now();
+
+    long status() const {
+        long code = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        return code;
+    }
+};
+
 QString resolveAgainst(CURL* curl, const QByteArray& location) {
     char* current = nullptr;
     curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &current);
@@ -61,49 +90,113 @@ QString resolveAgainst(CURL* curl, const QByteArray& location) {
     return result;
 }
 
+// What makes a successful reply impossible to save whole, judged when its headers are complete.
+QString rejectReason(const Response& r, long status) {
+    if (r.contentLengths.size() > 1)
+        return QStringLiteral("The reply has conflicting Content-Length headers");
+    if (!r.contentLengths.isEmpty() && r.transferEncoding.toLower().contains("chunked"))
+        return QStringLiteral("The reply has both Content-Length and chunked Transfer-Encoding");
+    if (status == 206 || r.contentRange)
+        return QString::fromLatin1(r.statusLine) +
+               QStringLiteral(": the server sent a part of the file where the whole file was asked for");
+    return {};
+}
+
+void headersEnded(Transfer& t) {
+    Response& r = t.response;
+    r.complete = true;
+    const long status = t.status();
+    if (isRedirect(status) && !r.location.isEmpty()) {
+        t.sink->redirected(resolveAgainst(t.curl, r.location));
+        return;
+    }
+    if (!isSuccess(status))
+        return;
+    t.rejected = rejectReason(r, status);
+    t.decoder = std::make_unique<ContentDecoder>(t.decodeContent ? r.contentEncoding : QByteArray());
+    if (t.rejected.isEmpty() && !t.decoder->supported())
+        t.rejected = t.decoder->unsupportedError();
+}
+
+// Callbacks run inside the HTTP library's C code: nothing may be thrown through it.
+template <typename F> bool guarded(Transfer& t, F&& f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        t.failure = QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        t.failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        t.failure = QStringLiteral("Unexpected failure");
+    }
+    return false;
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
-    if (line.startsWith("HTTP/")) { // a new response: a redirect hop or the final one
-        t->statusLine = line;
-        const qsizetype sp = line.indexOf(' ');
-        t->status = sp > 0 ? line.mid(sp + 1, 3).toLong() : 0;
-        t->transferEncoding.clear();
-        t->location.clear();
-    } else if (startsWithNoCase(line, "transfer-encoding:")) {
-        t->transferEncoding = headerValue(line);
-    } else if (startsWithNoCase(line, "location:")) {
-        t->location = headerValue(line);
-    } else if (line.isEmpty() && isRedirect(t->status) && !t->location.isEmpty()) {
-        t->sink->redirected(resolveAgainst(t->curl, t->location));
-    }
-    return bytes;
+    t->lastByte = Clock::now();
+    const bool ok = guarded(*t, [&] {
+        const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
+        Response& r = t->response;
+        if (startsWithNoCase(line, "HTTP/")) { // a new response: a redirect hop or the final one
+            r = Response();
+            r.statusLine = line;
+            t->tlsCloseReceived = false;
+        } else if (line.isEmpty()) {
+            headersEnded(*t);
+        } else if (startsWithNoCase(line, "transfer-encoding:")) {
+            r.transferEncoding = headerValue(line);
+        } else if (startsWithNoCase(line, "content-encoding:")) {
+            r.contentEncoding = headerValue(line);
+        } else if (startsWithNoCase(line, "content-length:")) {
+            r.contentLengths.insert(headerValue(line));
+        } else if (startsWithNoCase(line, "content-range:")) {
+            r.contentRange = true;
+        } else if (startsWithNoCase(line, "location:") && r.location.isEmpty()) {
+            r.location = headerValue(line); // the first one, as the HTTP library follows the first
+        }
+        return t->rejected.isEmpty();
+    });
+    return ok ? bytes : 0;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    if (isRedirect(t->status)) // the body of a redirect is not the file
+    t->lastByte = Clock::now();
+    const long status = t->status();
+    if (isRedirect(status)) // the body of a redirect is not the file
         return bytes;
-    if (!isSuccess(t->status)) {
+    if (!isSuccess(status) || !t->decoder) {
         t->httpFailure = true;
         return 0;
     }
-    if (!t->sink->write(data, bytes)) {
-        t->sinkFailure = true;
-        return 0;
-    }
-    return bytes;
+    const bool ok = guarded(*t, [&] {
+        return t->decoder->feed(data, bytes, [t](const char* out, size_t n) {
+            if (t->sink->write(out, n))
+                return true;
+            t->sinkFailure = true;
+            return false;
+        });
+    });
+    return ok ? bytes : 0;
 }
 
 int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    if (!t->sink->progress(dlnow, dltotal, t->transferEncoding)) {
+    const bool goOn =
+        guarded(*t, [&] { return t->sink->progress(dlnow, dltotal, t->response.transferEncoding); });
+    if (!goOn && t->failure.isEmpty())
         t->cut = true;
-        return 1;
-    }
-    return 0;
+    return goOn ? 0 : 1;
+}
+
+// The stall clock starts when the connection stands, so a slow connect counts against the connect
+// time-out only.
+int onConnected(void* user, char*, char*, int, int) {
+    static_cast<Transfer*>(user)->lastByte = Clock::now();
+    return CURL_PREREQFUNC_OK;
 }
 
 // The trust of one CA file, built once for the whole process. libcurl would build an X509 store out
@@ -186,8 +279,32 @@ std::optional<Trust> trustFor(const QByteArray& caFile) {
     return it->second;
 }
 
-CURLcode useTrustStore(CURL*, void* sslContext, void* store) {
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
+int transferIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+void onTlsInfo(const SSL* ssl, int where, int alert) {
+    if ((where & SSL_CB_READ_ALERT) == SSL_CB_READ_ALERT && (alert & 0xff) == SSL_AD_CLOSE_NOTIFY) {
+        if (auto* t = static_cast<Transfer*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), transferIndex())))
+            t->tlsCloseReceived = true;
+    }
+}
+
+// Called on every new TLS context (one per connection). A body without a length ends where the
+// connection ends; over TLS only the close message tells such an end from a cut, which the HTTP
+// library does not look at, so the fetch watches for it itself. OpenSSL's own check of the close
+// message stays on as well.
+CURLcode setUpTlsContext(CURL*, void* sslContext, void* user) {
+    auto* ctx = static_cast<SSL_CTX*>(sslContext);
+    auto* t = static_cast<Transfer*>(user);
+#ifdef SSL_OP_IGNORE_UNEXPECTED_EOF
+    SSL_CTX_clear_options(ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
+#endif
+    SSL_CTX_set_ex_data(ctx, transferIndex(), t);
+    SSL_CTX_set_info_callback(ctx, onTlsInfo);
+    if (t->store)
+        SSL_CTX_set1_cert_store(ctx, t->store);
     return CURLE_OK;
 }
 
@@ -208,6 +325,66 @@ void InitNetwork() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+namespace {
+
+// A body without a length over TLS whose connection ended without the close message.
+bool endedByCutTls(CURL* c, const Transfer& t, long status) {
+    const Response& r = t.response;
+    if (status == 204 || !r.contentLengths.isEmpty() || r.transferEncoding.toLower().contains("chunked") ||
+        t.tlsCloseReceived)
+        return false;
+    const char* scheme = nullptr;
+    curl_easy_getinfo(c, CURLINFO_SCHEME, &scheme);
+    return scheme && qstricmp(scheme, "https") == 0;
+}
+
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+enum class Ending { Done, Stopped, Stalled, Failed };
+
+// Runs the transfer on a multi handle of its own instead of in one blocking call, so that a stop
+// request and the stall rule are looked at every kPollMs in every phase, the host-name lookup
+// included (a blocking call would sit in a slow lookup for as long as it takes).
+Ending perform(CURL* c, Transfer& t, const NetworkSettings& network, CURLcode& rc) {
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK)
+        return Ending::Failed;
+    const auto stallLimit = std::chrono::seconds(network.stallTimeoutSec);
+    Ending ending = Ending::Done;
+    int running = 1;
+    while (true) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            ending = Ending::Failed;
+            break;
+        }
+        if (!running)
+            break;
+        if (t.sink->cancelled()) {
+            ending = Ending::Stopped;
+            break;
+        }
+        if (network.stallTimeoutSec > 0 && Clock::now() - t.lastByte > stallLimit) {
+            ending = Ending::Stalled;
+            break;
+        }
+        if (curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
+            ending = Ending::Failed;
+            break;
+        }
+    }
+    rc = CURLE_OK;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c)
+            rc = msg->data.result;
+    curl_multi_remove_handle(multi.get(), c);
+    return ending;
+}
+
+} // namespace
+
 FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     InitNetwork();
     FetchResult result;
@@ -219,6 +396,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     Transfer t;
     t.curl = curl.get();
     t.sink = &sink;
+    t.decodeContent = request.decodeContent;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::unique_ptr<curl_slist, SlistDeleter> headers(curl_slist_append(nullptr, kAccept));
 
@@ -228,6 +406,8 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // A lookup that is abandoned on a stop finishes on its own thread; nobody waits for it.
+    curl_easy_setopt(c, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -236,8 +416,12 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""); // cookies live in this handle only
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    if (request.decodeContent)
+    if (request.decodeContent) {
+        // The header asks for compressed bodies; the decoding is done here, where the end of the
+        // compressed stream is checked.
         curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
+    }
+    curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     if (!agent.isEmpty())
         curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(c, CURLOPT_PROXY, ""); // no proxy, whatever the environment says
@@ -250,8 +434,10 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_getinfo(c, CURLINFO_CAINFO, &builtInBundle);
     const std::optional<Trust> trust = trustFor(caFile.isEmpty() ? QByteArray(builtInBundle) : caFile);
     const std::unique_ptr<X509_STORE, StoreDeleter> storeRef(trust ? trust->store : nullptr);
-    if (trust && curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, useTrustStore) == CURLE_OK) {
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, trust->store);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, setUpTlsContext);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &t);
+    if (trust) {
+        t.store = trust->store;
         curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
         curl_easy_setopt(c, CURLOPT_SHARE, trust->sessions);
@@ -259,8 +445,8 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     }
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.network.connectTimeoutSec);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, request.network.stallTimeoutSec);
+    curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, onConnected);
+    curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
@@ -270,16 +456,37 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
-    const CURLcode rc = curl_easy_perform(c);
-    result.cut = t.cut;
-    if (t.httpFailure || (rc == CURLE_OK && !isSuccess(t.status))) {
-        result.error = QString::fromLatin1(t.statusLine);
+    CURLcode rc = CURLE_OK;
+    const Ending ending = perform(c, t, request.network, rc);
+    result.status = t.status();
+    result.cut = t.cut || ending == Ending::Stopped;
+    const bool finalIsSuccess = isSuccess(result.status);
+    const QString statusLine = QString::fromLatin1(t.response.statusLine);
+    if (!t.failure.isEmpty()) {
+        result.error = t.failure;
+    } else if (result.cut) {
+        result.error = QStringLiteral("Transfer stopped");
+    } else if (ending == Ending::Stalled) {
+        result.error = QStringLiteral("No data received for %1 seconds").arg(request.network.stallTimeoutSec);
+    } else if (ending == Ending::Failed) {
+        result.error = QStringLiteral("The HTTP client failed");
+    } else if (!t.rejected.isEmpty()) {
+        result.error = t.rejected;
     } else if (t.sinkFailure) {
         result.error = sink.writeError();
+    } else if (t.decoder && !t.decoder->error().isEmpty()) {
+        result.error = t.decoder->error();
+    } else if (t.httpFailure || (rc == CURLE_OK && result.status != 0 && !finalIsSuccess)) {
+        result.error = statusLine;
     } else if (rc != CURLE_OK) {
         result.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
-        if (t.cut)
-            result.error = QStringLiteral("Transfer stopped");
+    } else if (!t.response.complete || !t.decoder) {
+        result.error = QStringLiteral("The connection closed before the end of the reply's headers");
+    } else if (endedByCutTls(c, t, result.status)) {
+        result.error =
+            QStringLiteral("The TLS connection ended without its close message: the body may be cut");
+    } else if (!t.decoder->finish()) {
+        result.error = t.decoder->error();
     } else {
         result.ok = true;
     }

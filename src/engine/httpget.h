@@ -39,16 +39,23 @@ public:
         Q_UNUSED(transferEncoding);
         return true;
     }
+    // Polled several times a second in every phase of the fetch, the host-name lookup included;
+    // true ends the fetch as stopped.
+    virtual bool cancelled() const { return false; }
 };
 
 struct FetchResult {
     bool ok = false;
-    bool cut = false; // progress() asked to stop
-    QString error;    // the status line as sent for an HTTP failure, else the client's message
+    bool cut = false; // progress() or cancelled() asked to stop
+    long status = 0;  // the final response's status code as the HTTP library parsed it
+    QString error;    // the status line as sent for an HTTP failure, else the reason
 };
 
 // One GET over HTTP/1.1 on a fresh client: no connection or cookie carries over from another call.
-// Only http and https are fetched or followed on redirect; certificates are verified.
+// Only http and https are fetched or followed on redirect; certificates are verified. A reply that
+// cannot be whole is a failure: a cut body (also a TLS stream cut without its close message), a
+// compressed stream without its end, headers that never ended, conflicting lengths, a part of the
+// file (206) where the whole was asked for.
 FetchResult HttpGet(const FetchRequest& request, FetchSink& sink);
 
 // Initialises the HTTP library once per process; HttpGet calls it too.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/nameclaims.h"
+
 #include <QtGlobal>
 #include <atomic>
 
@@ -21,10 +23,12 @@ struct RunCounters {
     }
 };
 
-// What the run's threads and the UI thread share: the stop request and the counters.
+// What the run's threads and the UI thread share: the stop request and the counters; and what the
+// run's transfers share among themselves: the file names they hold.
 struct RunState {
     std::atomic<bool> StopRequested{false};
     RunCounters counters;
+    NameClaims names;
 };
 
 } // namespace ornivex::engine

@@ -1,8 +1,17 @@
 #include "engine/savepath.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <sys/stat.h>
 
 namespace ornivex::engine {
+
+namespace {
+
+bool lstatPath(const QString& path, struct stat& st) {
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+} // namespace
 
 QString JoinSavePath(const QString& folder, const QString& name) {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
@@ -10,24 +19,22 @@ QString JoinSavePath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
 
-bool IsFile(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
-}
-
-QString FirstFreePath(const QString& targetPath) {
-    if (!IsFile(targetPath))
-        return targetPath;
+QString NumberedPath(const QString& targetPath, qint64 n) {
     const qsizetype slash = targetPath.lastIndexOf(QLatin1Char('/'));
     const QString folderPart = targetPath.left(slash + 1);
     const QString name = targetPath.mid(slash + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot >= 0 ? name.mid(dot) : QString();
     const QString base = dot >= 0 ? name.left(dot) : name;
+    return folderPart + base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + extension;
+}
+
+QString FirstFreePath(const QString& targetPath, const std::function<bool(const QString&)>& taken) {
+    if (!taken(targetPath))
+        return targetPath;
     for (qint64 n = 2;; ++n) {
-        const QString candidate =
-            folderPart + base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + extension;
-        if (!IsFile(candidate))
+        const QString candidate = NumberedPath(targetPath, n);
+        if (!taken(candidate))
             return candidate;
     }
 }
@@ -35,7 +42,19 @@ QString FirstFreePath(const QString& targetPath) {
 QString UsableFileName(const QString& outputName) {
     if (outputName.isEmpty() || outputName == QLatin1String(".") || outputName == QLatin1String(".."))
         return QStringLiteral("download");
+    if (outputName.startsWith(QLatin1Char('.')))
+        return QLatin1Char('_') + outputName;
     return outputName;
+}
+
+bool EntryExists(const QString& path) {
+    struct stat st {};
+    return lstatPath(path, st);
+}
+
+bool IsFileEntry(const QString& path) {
+    struct stat st {};
+    return lstatPath(path, st) && !S_ISDIR(st.st_mode);
 }
 
 } // namespace ornivex::engine

@@ -2,10 +2,9 @@
 
 #include <QFile>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ornivex::engine {
@@ -38,31 +37,23 @@ TransferFile::~TransferFile() {
 }
 
 void TransferFile::setError(const QString& what, int err) {
+    m_errno = err;
     m_error =
         what + QLatin1Char(' ') + m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
 }
 
-bool TransferFile::open(const QString& path) {
+bool TransferFile::create(const QString& path) {
+    // A file-size limit would otherwise end the whole program at the write that crosses it; ignored,
+    // the write fails with EFBIG and only this line fails.
+    static const bool sizeSignalIgnored = [] {
+        return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    }();
+    Q_UNUSED(sizeSignalIgnored);
     m_path = path;
-    // Not O_TRUNC: the file is emptied only once the lock shows that no other download is writing it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         setError(QStringLiteral("Cannot create file"), errno);
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_error = QStringLiteral("Cannot create file ") + path +
-                  QStringLiteral(": the file is being written by another download");
-        ::close(fd);
-        return false;
-    }
-    // A file that is already empty (the usual, newly created one) is not truncated: on ext4 a
-    // truncation to zero marks the file for a flush to disk when it is closed, which costs every small
-    // download a synchronous start of writeback.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || (st.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
-        setError(QStringLiteral("Cannot create file"), errno);
-        ::close(fd);
         return false;
     }
     m_fd = fd;

@@ -5,10 +5,10 @@
 
 namespace ornivex::engine {
 
-// The file that receives a body. Opened for writing with no sharing: a second download that opens
-// the same path while the first one holds it fails instead of mixing two bodies in one file.
-// Writes are gathered into large pieces; close() writes what is gathered, also after a failed
-// transfer, so a cut transfer keeps everything it received. One open file per thread at a time.
+// The file that receives a body. It is always a new file: creating it fails when any entry of that
+// name exists, so no symbolic link is followed and no file is reused by accident. Writes are gathered
+// into large pieces; close() writes what is gathered, also after a failed transfer, so a cut transfer
+// keeps everything it received. One open file per thread at a time.
 class TransferFile {
 public:
     TransferFile();
@@ -16,13 +16,14 @@ public:
     TransferFile(const TransferFile&) = delete;
     TransferFile& operator=(const TransferFile&) = delete;
 
-    // Creates or truncates the file. On failure error() tells why.
-    bool open(const QString& path);
+    // Creates the file. On failure error() tells why and systemError() holds the errno.
+    bool create(const QString& path);
     bool write(const char* data, size_t size);
     // Writes what is gathered and closes the file; false when the last writes could not be completed.
     bool close();
     bool isOpen() const { return m_fd >= 0; }
     QString error() const { return m_error; }
+    int systemError() const { return m_errno; }
 
 private:
     void setError(const QString& what, int err);
@@ -31,6 +32,7 @@ private:
 
     QString m_path;
     QString m_error;
+    int m_errno = 0;
     int m_fd = -1;
     std::vector<char>& m_buffer;
 };

@@ -236,7 +236,7 @@ TEST_F(Fetch, OverwriteKeepsTheOldFileUntilATransferCompletes) {
     engine::DownloadUrl(run, qs(http.url("/cut/keep.bin")), false);
     EXPECT_EQ(dir.read("keep.bin"), "OLD");
 
-    // A leftover ".part" would send the body straight into keep.bin; it must not cost the old file.
+    // A leftover ".part" is left alone, and the failed transfer still must not cost the old file.
     dir.write("keep.bin.part", "LEFTOVER");
     engine::DownloadUrl(run, qs(http.url("/stall/keep.bin")), false);
     EXPECT_EQ(dir.read("keep.bin"), "OLD");
@@ -261,23 +261,21 @@ TEST_F(Fetch, NumbersTakenNamesWhenNotOverwriting) {
     EXPECT_EQ(dir.read("archive.tar (2).gz"), "new");
     EXPECT_EQ(dir.read("get (2)"), "new");
     EXPECT_EQ(dir.read("report.pdf"), "1");
-    // A folder of that name cannot be replaced by the file: it stays under its transfer name.
+    // A folder of that name cannot be replaced by the file: it stays under its transfer name, and the
+    // line failed.
     EXPECT_EQ(dir.read("folder.txt.part"), "new");
+    EXPECT_EQ(state.counters.Downloaded.load(), 3);
+    EXPECT_EQ(state.counters.Errors.load(), 1);
 }
 
-TEST_F(Fetch, LeftoverPartSendsTheBodyToTheFinalNameAndStays) {
-    route("/", [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "body"); });
-    dir.write("report.pdf.part", "half");
-    engine::DownloadUrl(run, qs(http.url("/report.pdf")), false);
-    EXPECT_EQ(dir.read("report.pdf"), "body");
-    EXPECT_EQ(dir.read("report.pdf.part"), "half");
-}
-
-TEST_F(Fetch, NamelessLinesGetAUsableName) {
+TEST_F(Fetch, NamelessOrHiddenNamesGetAUsableName) {
     route("/", [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "body"); });
     engine::DownloadUrl(run, qs(http.url("/..")), false);
     engine::DownloadUrl(run, qs(http.url("/?x=1")), false);
-    EXPECT_EQ(dir.entries(), (QStringList{"download", "http-127.0.0.1-" + QString::number(http.port())}));
+    engine::DownloadUrl(run, qs(http.url("/")) + QString::fromUtf8("日本.txt"), false);
+    engine::DownloadUrl(run, qs(http.url("/.profile")), false);
+    EXPECT_EQ(dir.entries(), (QStringList{"_.profile", "_.txt", "download",
+                                          "http-127.0.0.1-" + QString::number(http.port())}));
 }
 
 TEST_F(Fetch, RequestUrlRewrites) {

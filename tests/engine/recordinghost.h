@@ -35,6 +35,17 @@ public:
         return m_cv.wait_for(lock, timeout, [this] { return m_finished > 0; });
     }
 
+    // Forgets everything recorded, for the next run.
+    void reset() {
+        std::lock_guard lock(m_mutex);
+        m_started = m_statusTimers = m_finished = 0;
+        m_startReports.clear();
+        m_redirects.clear();
+        m_progress.clear();
+        m_errorLog.clear();
+        m_errorBoxes.clear();
+    }
+
     int finishedCount() const { return get(m_finished); }
     int startedCount() const { return get(m_started); }
     int statusTimerCount() const { return get(m_statusTimers); }

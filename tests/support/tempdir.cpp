@@ -29,3 +29,12 @@ QStringList TempDir::entries() const {
 }
 
 } // namespace ornivex::test
+
+namespace ornivex::test {
+
+void TempDir::clear() const {
+    for (const QString& name : entries())
+        QFile::remove(file(name));
+}
+
+} // namespace ornivex::test

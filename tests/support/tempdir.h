@@ -18,6 +18,7 @@ public:
     void write(const QString& name, const QByteArray& bytes) const;
     bool exists(const QString& name) const;
     QStringList entries() const; // sorted file names
+    void clear() const;          // removes every file
 
 private:
     QTemporaryDir m_dir;

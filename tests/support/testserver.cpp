@@ -90,6 +90,15 @@ public:
         return ::recv(m_fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0 || (p.revents & (POLLHUP | POLLERR));
     }
 
+    void endAbruptly(bool reset) override {
+        m_abrupt = true;
+        if (reset) {
+            linger l{1, 0};
+            ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        }
+    }
+    bool abrupt() const { return m_abrupt; }
+
     // Reads one request head; false on a closed or broken connection.
     bool readRequest(Request& req) {
         std::string buf;
@@ -140,6 +149,7 @@ private:
     TestServer& m_server;
     int m_fd;
     SSL* m_ssl;
+    bool m_abrupt = false;
 };
 
 TestServer::TestServer() {
@@ -266,7 +276,8 @@ void TestServer::serve(int fd) {
         --m_active;
     }
     if (ssl) {
-        SSL_shutdown(ssl);
+        if (!conn.abrupt())
+            SSL_shutdown(ssl);
         SSL_free(ssl);
     }
     ::close(fd);

@@ -37,6 +37,9 @@ public:
     virtual void sleepMs(int ms) = 0;
     // Whether the peer has closed its side (polls the socket without blocking).
     virtual bool peerClosed() = 0;
+    // Ends the connection abruptly once the handler returns: no TLS close message, and with reset a
+    // TCP reset instead of an orderly close.
+    virtual void endAbruptly(bool reset) = 0;
 
     // A whole response with Content-Length and "Connection: close".
     bool respond(std::string_view statusLine, std::string_view body,

@@ -1,0 +1,142 @@
+#include "engine/nameclaims.h"
+
+#include "engine/savepath.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
+namespace ornivex::engine {
+
+namespace {
+
+QString systemError(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// rename() that fails with EEXIST instead of replacing a file. Where the system or the file system
+// cannot do that in one step, the test and the move are separate, which only a program other than
+// this one could race.
+int renameNoReplace(const QString& from, const QString& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    const int rc =
+        ::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE);
+    if (rc == 0 || (errno != EINVAL && errno != ENOSYS))
+        return rc;
+#endif
+    if (EntryExists(to)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(encoded(from).constData(), encoded(to).constData());
+}
+
+QString fileName(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+NameClaims::Reservation::Reservation(Reservation&& other) noexcept
+    : m_owner(std::exchange(other.m_owner, nullptr)), m_overwrite(other.m_overwrite),
+      m_claimsFinal(other.m_claimsFinal), m_final(std::move(other.m_final)),
+      m_transfer(std::move(other.m_transfer)) {
+}
+
+NameClaims::Reservation::~Reservation() {
+    if (m_owner)
+        m_owner->release(*this);
+}
+
+bool NameClaims::takenAsFinal(const QString& path) const {
+    return m_claimed.contains(path) || IsFileEntry(path);
+}
+
+bool NameClaims::takenAsTransfer(const QString& path) const {
+    return m_claimed.contains(path) || EntryExists(path);
+}
+
+// "name.part", else "name.2.part", "name.3.part" and on: a ".part" left by an earlier attempt is never
+// written into, and the body never goes straight to the final name, where a cut transfer would look
+// like a whole file.
+QString NameClaims::freeTransferPath(const QString& finalPath) const {
+    const QString part = finalPath + QStringLiteral(".part");
+    if (!takenAsTransfer(part))
+        return part;
+    for (qint64 n = 2;; ++n) {
+        const QString candidate = finalPath + QLatin1Char('.') + QString::number(n) + QStringLiteral(".part");
+        if (!takenAsTransfer(candidate))
+            return candidate;
+    }
+}
+
+NameClaims::Reservation NameClaims::reserve(const QString& targetPath, bool overwrite) {
+    Reservation r(this, overwrite);
+    std::lock_guard lock(m_mutex);
+    if (overwrite) {
+        r.m_final = targetPath;
+    } else {
+        r.m_final = FirstFreePath(targetPath, [this](const QString& p) { return takenAsFinal(p); });
+        m_claimed.insert(r.m_final);
+        r.m_claimsFinal = true;
+    }
+    r.m_transfer = freeTransferPath(r.m_final);
+    m_claimed.insert(r.m_transfer);
+    return r;
+}
+
+void NameClaims::nextTransferPath(Reservation& r) {
+    std::lock_guard lock(m_mutex);
+    const QString previous = r.m_transfer;
+    r.m_transfer = freeTransferPath(r.m_final);
+    m_claimed.insert(r.m_transfer);
+    m_claimed.remove(previous);
+}
+
+bool NameClaims::commit(Reservation& r, QString& error) {
+    std::lock_guard lock(m_mutex);
+    int err = 0;
+    const auto move = [&](int rc) {
+        err = rc == 0 ? 0 : errno;
+        return rc == 0;
+    };
+    if (r.m_overwrite) {
+        // One step: the old file stays whole until the new one replaces it.
+        move(std::rename(encoded(r.m_transfer).constData(), encoded(r.m_final).constData()));
+    } else {
+        while (!move(renameNoReplace(r.m_transfer, r.m_final)) && err == EEXIST && IsFileEntry(r.m_final)) {
+            // Another program made a file of that name meanwhile: it is kept, and the body takes the
+            // next free name instead.
+            const QString taken = r.m_final;
+            r.m_final = FirstFreePath(taken, [this](const QString& p) { return takenAsFinal(p); });
+            m_claimed.insert(r.m_final);
+            m_claimed.remove(taken);
+        }
+    }
+    if (err == 0)
+        return true;
+    error = QStringLiteral("Cannot rename ") + fileName(r.m_transfer) + QStringLiteral(" to ") +
+            fileName(r.m_final) + QStringLiteral(": ") + systemError(err) +
+            QStringLiteral("; the file stays as ") + fileName(r.m_transfer);
+    return false;
+}
+
+bool NameClaims::isClaimed(const QString& path) const {
+    std::lock_guard lock(m_mutex);
+    return m_claimed.contains(path);
+}
+
+void NameClaims::release(Reservation& r) {
+    std::lock_guard lock(m_mutex);
+    m_claimed.remove(r.m_transfer);
+    if (r.m_claimsFinal)
+        m_claimed.remove(r.m_final);
+}
+
+} // namespace ornivex::engine
