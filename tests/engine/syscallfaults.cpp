@@ -1,0 +1,148 @@
+#include "syscallfaults.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+std::mutex mutex;
+std::string folder;
+std::set<int> folderFds;
+std::atomic<bool> armed{false};
+ornivex::test::FailingCall failing{};
+int failAt = 0;
+int failErrno = 0;
+int seen[3] = {};
+
+bool inFolder(const char* path) {
+    return path && !folder.empty() && std::strncmp(path, folder.c_str(), folder.size()) == 0;
+}
+
+// True when this call is the one to fail.
+bool count(ornivex::test::FailingCall call) {
+    std::lock_guard lock(mutex);
+    const int n = ++seen[int(call)];
+    return call == failing && n == failAt;
+}
+
+template <typename F> F real(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+int openImpl(const char* name, const char* path, int flags, mode_t mode) {
+    using Open = int (*)(const char*, int, ...);
+    static const Open realOpen = real<Open>("open");
+    static const Open realOpen64 = real<Open>("open64");
+    const Open target = std::strcmp(name, "open64") == 0 ? realOpen64 : realOpen;
+    if (!armed || !inFolder(path))
+        return target(path, flags, mode);
+    if (count(ornivex::test::FailingCall::Open)) {
+        errno = failErrno;
+        return -1;
+    }
+    const int fd = target(path, flags, mode);
+    if (fd >= 0) {
+        std::lock_guard lock(mutex);
+        folderFds.insert(fd);
+    }
+    return fd;
+}
+
+bool isFolderFd(int fd) {
+    std::lock_guard lock(mutex);
+    return folderFds.count(fd) > 0;
+}
+
+} // namespace
+
+namespace ornivex::test {
+
+void FailNthCall(FailingCall call, int n, int error, const std::string& path) {
+    std::lock_guard lock(mutex);
+    folder = path;
+    folderFds.clear();
+    failing = call;
+    failAt = n;
+    failErrno = error;
+    std::fill(std::begin(seen), std::end(seen), 0);
+    armed = true;
+}
+
+void StopFailingCalls() {
+    armed = false;
+}
+
+int CallsSeen(FailingCall call) {
+    std::lock_guard lock(mutex);
+    return seen[int(call)];
+}
+
+} // namespace ornivex::test
+
+// Defined in the executable, these take the place of the C library's functions.
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
+    va_end(ap);
+    return openImpl("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
+    va_end(ap);
+    return openImpl("open64", path, flags, mode);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const Write realWrite = real<Write>("write");
+    if (armed && isFolderFd(fd) && count(ornivex::test::FailingCall::Write)) {
+        errno = failErrno;
+        return -1;
+    }
+    return realWrite(fd, data, size);
+}
+
+int close(int fd) {
+    using Close = int (*)(int);
+    static const Close realClose = real<Close>("close");
+    if (armed) {
+        std::lock_guard lock(mutex);
+        folderFds.erase(fd);
+    }
+    return realClose(fd);
+}
+
+int rename(const char* from, const char* to) {
+    using Rename = int (*)(const char*, const char*);
+    static const Rename realRename = real<Rename>("rename");
+    if (armed && inFolder(to) && count(ornivex::test::FailingCall::Rename)) {
+        errno = failErrno;
+        return -1;
+    }
+    return realRename(from, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+    using Rename2 = int (*)(int, const char*, int, const char*, unsigned int);
+    static const Rename2 realRename2 = real<Rename2>("renameat2");
+    if (armed && inFolder(to) && count(ornivex::test::FailingCall::Rename)) {
+        errno = failErrno;
+        return -1;
+    }
+    return realRename2(fromDir, from, toDir, to, flags);
+}
+
+} // extern "C"

@@ -1,0 +1,18 @@
+#pragma once
+
+// Makes one call of the C library fail, for the files of one folder only: the n-th open, write or
+// rename that touches a path below the folder (or a file opened there) fails with the given errno.
+// Everything else passes through to the C library.
+
+#include <string>
+
+namespace ornivex::test {
+
+enum class FailingCall { Open, Write, Rename };
+
+void FailNthCall(FailingCall call, int n, int error, const std::string& folder);
+void StopFailingCalls();
+// How many calls of that kind touched the folder since FailNthCall.
+int CallsSeen(FailingCall call);
+
+} // namespace ornivex::test

@@ -1,0 +1,85 @@
+// A whole run in which one open, write or rename of the save folder fails, for every such call in turn.
+
+#include "engine/downloader.h"
+#include "enginefixture.h"
+#include "syscallfaults.h"
+
+#include <QFileInfo>
+
+using namespace ornivex;
+using namespace ornivex::test;
+
+namespace {
+
+struct Case {
+    const char* name;
+    FailingCall call;
+    int error;
+    const char* message; // the system's text for the error
+};
+
+const Case kCases[] = {
+    {"Open", FailingCall::Open, EACCES, "Permission denied"},
+    {"Write", FailingCall::Write, ENOSPC, "No space left on device"},
+    {"Rename", FailingCall::Rename, EXDEV, "Invalid cross-device link"},
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneFailingCall : public EngineFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    static std::string body(const QString& name) { return name.toStdString() + std::string(600000, '.'); }
+
+    // Three lines over old files, "Overwrite" on, the n-th call failing (none for 0); returns the
+    // Error Log.
+    QStringList runOnce(const Case& c, int n) {
+        for (const char* name : {"a.bin", "b.bin", "c.bin"})
+            dir.write(name, QByteArray("OLD ") + name);
+        host.reset();
+        FailNthCall(c.call, n, c.error, dir.path().toStdString() + "/");
+        engine::TDownloader::Start(run);
+        EXPECT_TRUE(host.waitFinished());
+        return host.errorLog();
+    }
+};
+
+TEST_P(OneFailingCall, FailsOnlyItsLineAndKeepsEveryFileWhole) {
+    const Case& c = GetParam();
+    route("/", [](const Request& r, Connection& conn) {
+        conn.respond("HTTP/1.1 200 OK", body(QString::fromStdString(r.target.substr(1))));
+    });
+    list.setLines({qs(http.url("/a.bin")), qs(http.url("/b.bin")), qs(http.url("/c.bin"))});
+    options.update([](auto& o) { o.overwrite = true; });
+
+    ASSERT_TRUE(runOnce(c, 0).isEmpty());
+    const int calls = CallsSeen(c.call);
+    ASSERT_GT(calls, 0);
+
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(n);
+        state.counters.reset(0);
+        const QStringList log = runOnce(c, n);
+        StopFailingCalls();
+
+        EXPECT_EQ(state.counters.Downloading.load(), 0);
+        EXPECT_EQ(state.counters.Downloaded.load() + state.counters.Errors.load(), 3);
+        EXPECT_EQ(state.counters.Errors.load(), 1);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log.first().contains(c.message)) << log.first().toStdString();
+        for (const QString name : {"a.bin", "b.bin", "c.bin"}) {
+            const QByteArray now = dir.read(name);
+            EXPECT_TRUE(now == "OLD " + name.toUtf8() || now.toStdString() == body(name))
+                << name.toStdString() << " is neither the old file nor the new one";
+        }
+        for (const QString& name : dir.entries())
+            EXPECT_GT(QFileInfo(dir.file(name)).size(), 0) << name.toStdString();
+        dir.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, OneFailingCall, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
