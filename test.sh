@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a normal build, then AddressSanitizer + UndefinedBehaviorSanitizer.
+# Builds and runs every test twice: a normal build, then AddressSanitizer + UndefinedBehaviorSanitizer;
+# then replays the fuzzers' seed inputs and fuzzes each target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
@@ -28,3 +29,5 @@ pass "tests" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 pass "tests under AddressSanitizer and UndefinedBehaviorSanitizer" build-asan -DCMAKE_BUILD_TYPE=Debug \
     -DORNIVEX_SANITIZE=ON -DORNIVEX_BUILD_BENCH=OFF
+echo "=== fuzzers: seed inputs, then 20 s each ==="
+tests/fuzz/run-fuzz.sh 20
