@@ -86,6 +86,36 @@ int CallsSeen(FailingCall call) {
 
 } // namespace ornivex::test
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+
+bool ornivex::test::FailNextLargeAllocation(size_t) {
+    return false;
+}
+
+#else
+
+namespace {
+std::atomic<size_t> failAllocationOf{0};
+}
+
+bool ornivex::test::FailNextLargeAllocation(size_t bytes) {
+    failAllocationOf = bytes;
+    return true;
+}
+
+extern "C" void* __libc_malloc(size_t);
+
+extern "C" void* malloc(size_t size) {
+    if (size_t limit = failAllocationOf.load(std::memory_order_relaxed);
+        limit != 0 && size >= limit && failAllocationOf.compare_exchange_strong(limit, 0)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_malloc(size);
+}
+
+#endif
+
 // Defined in the executable, these take the place of the C library's functions.
 extern "C" {
 

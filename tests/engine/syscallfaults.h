@@ -4,6 +4,7 @@
 // rename that touches a path below the folder (or a file opened there) fails with the given errno.
 // Everything else passes through to the C library.
 
+#include <cstddef>
 #include <string>
 
 namespace ornivex::test {
@@ -11,6 +12,9 @@ namespace ornivex::test {
 enum class FailingCall { Open, Write, Rename };
 
 void FailNthCall(FailingCall call, int n, int error, const std::string& folder);
+// Makes the next allocation of at least that many bytes fail, on any thread. False when allocations
+// cannot be failed in this build (the sanitizers own the allocator there).
+bool FailNextLargeAllocation(size_t bytes);
 void StopFailingCalls();
 // How many calls of that kind touched the folder since FailNthCall.
 int CallsSeen(FailingCall call);

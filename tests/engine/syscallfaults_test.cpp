@@ -79,6 +79,23 @@ TEST_P(OneFailingCall, FailsOnlyItsLineAndKeepsEveryFileWhole) {
     }
 }
 
+using AllocationFault = EngineFixture;
+
+TEST_F(AllocationFault, FailsOnlyTheLineOfTheWriteBuffer) {
+    route("/", [](const Request& r, Connection& c) { c.respond("HTTP/1.1 200 OK", r.target); });
+    list.setLines({qs(http.url("/first.bin")), qs(http.url("/second.bin"))});
+    if (!FailNextLargeAllocation(200 * 1024))
+        GTEST_SKIP() << "the sanitizers own the allocator";
+    engine::TDownloader::Start(run); // a new thread: its write buffer is allocated by its first line
+    ASSERT_TRUE(host.waitFinished());
+    EXPECT_EQ(state.counters.Downloading.load(), 0);
+    EXPECT_EQ(state.counters.Errors.load(), 1);
+    EXPECT_EQ(state.counters.Downloaded.load(), 1);
+    EXPECT_EQ(host.errorLog(),
+              QStringList{"Download Error: Out of memory URL: " + qs(http.url("/first.bin"))});
+    EXPECT_EQ(dir.entries(), QStringList{"second.bin"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Calls, OneFailingCall, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
