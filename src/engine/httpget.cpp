@@ -143,6 +143,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
             r = Response();
             r.statusLine = line;
             t->tlsCloseReceived = false;
+        } else if (r.complete) {
+            // Trailers of a chunked body: they change nothing about the body already judged.
         } else if (line.isEmpty()) {
             headersEnded(*t);
         } else if (startsWithNoCase(line, "transfer-encoding:")) {

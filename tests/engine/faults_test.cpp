@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <cstdio>
 #include <sys/resource.h>
 #include <thread>
 #include <zlib.h>
@@ -105,6 +106,15 @@ const Fault kFaults[] = {
      -1, ""},
     {"RawDeflate", Scheme::Http, encoded("deflate", deflateBytes("raw data", true)), true, "raw data", -1,
      ""},
+    {"ChunkedGzipWithTrailers", Scheme::Both,
+     [](const Request&, Connection& c) {
+         const std::string gz = gzipBytes("trailed");
+         char size[16];
+         std::snprintf(size, sizeof size, "%zx", gz.size());
+         c.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n\r\n" +
+                 std::string(size) + "\r\n" + gz + "\r\n0\r\nContent-Length: 3\r\nX-Check: 1\r\n\r\n");
+     },
+     true, "trailed", -1, ""},
     {"EncodingNotAskedFor", Scheme::Http, encoded("br", "whatever"), false, "", -1,
      "Unsupported Content-Encoding: br"},
     {"HeadersWithoutTheirEnd", Scheme::Both, raw("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"), false,
