@@ -137,7 +137,8 @@ QByteArray WithProfileValue(QByteArrayView file, QByteArrayView section, QByteAr
     if (keyAt) {
         result.append(file.first(keyAt->begin)).append(keyLine).append(file.sliced(keyAt->end));
     } else if (sectionEnd) {
-        const bool terminated = sectionEnd->next > sectionEnd->end;
+        // Only a line feed ends a line; a lone CR at the end of the file does not.
+        const bool terminated = file[sectionEnd->next - 1] == '\n';
         result.append(file.first(sectionEnd->next));
         if (!terminated)
             result.append(eol);
