@@ -39,6 +39,10 @@ void TDownloader::DownloadNow() {
     // at "STOP" for good.
     try {
         m_run.host.runStarted();
+        m_run.state.report.clear();
+        m_run.state.waits.clear();
+        if (m_run.options.snapshot().keepConnections)
+            m_run.state.connections = std::make_shared<ConnectionPool>();
         const qsizetype lines = m_run.list.count();
         if (lines > 0) {
             if (m_run.options.multiThreaded())
@@ -48,6 +52,7 @@ void TDownloader::DownloadNow() {
         }
     } catch (...) {
     }
+    m_run.state.connections.reset(); // closes the connections the run kept open
     ReleaseThreadResources();
     m_run.host.runFinished(TickCount() - startTick);
 }
@@ -83,7 +88,7 @@ void TDownloader::DownloadLine(qsizetype index, bool parallel) {
     // the other lines.
     try {
         if (const std::optional<QString> line = m_run.list.line(index))
-            DownloadUrl(m_run, TrimControl(*line), parallel);
+            DownloadUrl(m_run, TrimControl(*line), parallel, index + 1);
     } catch (...) {
     }
 }

@@ -14,6 +14,8 @@ struct DownloadOptions {
     bool displayErrors = false;
     bool multiThreaded = false;
     QString userAgent;
+    bool retryFailed = false;     // try a line that failed in a way that may pass up to 3 more times
+    bool keepConnections = false; // lines of a run reuse open connections
 };
 
 // The one copy of the options that run threads read. The window writes it on every change of a

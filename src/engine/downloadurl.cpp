@@ -4,9 +4,13 @@
 #include "engine/savepath.h"
 #include "engine/transferfile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace ornivex::engine {
 
@@ -59,11 +63,24 @@ constexpr int kCreateAttempts = 8;
 struct LineOutcome {
     bool ok = false;
     QString error;
+    bool cut = false;       // ended by a stop request
+    bool transient = false; // may pass when tried again
+    qint64 retryAfterSec = -1;
+    long status = 0;
+    qint64 bytes = 0;
+    QString finalFile; // where the body went under its final name
+    QString partLeft;  // a ".part" file this attempt left with data in it
 };
+
+LineOutcome failed(QString error) {
+    LineOutcome o;
+    o.error = std::move(error);
+    return o;
+}
 
 // Steps from the choice of the names to the final move. Every failure comes back as a message.
 LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
-                     const QString& requestUrl) {
+                     const QString& requestUrl, const ConnectionPool* connections) {
     NameClaims::Reservation names = run.state.names.reserve(targetPath, options.overwrite);
     TransferFile file;
     bool created = false;
@@ -75,27 +92,55 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
             break;
     }
     if (!created)
-        return {false, file.error()};
+        return failed(file.error());
 
     DownloadSink sink(run, file);
     FetchRequest request;
     request.url = requestUrl;
     request.userAgent = options.userAgent;
     request.network = run.network;
-    FetchResult result = HttpGet(request, sink);
-    if (!file.close() && result.ok)
-        result = FetchResult{false, false, result.status, file.error()};
-    if (!result.ok) {
+    request.connections = connections;
+    const FetchResult result = HttpGet(request, sink);
+    const bool closed = file.close();
+    LineOutcome o;
+    o.status = result.status;
+    o.bytes = file.written();
+    if (!result.ok || !closed) {
+        o.error = result.ok ? file.error() : result.error;
+        o.cut = result.cut;
+        o.transient = result.ok ? false : result.transient;
+        o.retryAfterSec = result.retryAfterSec;
         removeIfEmpty(names.transferPath());
-        return {false, result.error};
+        if (QFileInfo::exists(names.transferPath()))
+            o.partLeft = names.transferPath();
+        return o;
     }
     // A whole body that arrives after a stop keeps its ".part" name.
-    if (run.state.StopRequested.load())
-        return {true, {}};
-    QString moveError;
-    if (!run.state.names.commit(names, moveError))
-        return {false, moveError};
-    return {true, {}};
+    if (run.state.StopRequested.load()) {
+        o.ok = true;
+        return o;
+    }
+    if (!run.state.names.commit(names, o.error)) {
+        o.partLeft = names.transferPath();
+        return o;
+    }
+    o.ok = true;
+    o.finalFile = names.finalPath();
+    return o;
+}
+
+QString hostOf(const QString& requestUrl) {
+    const QUrl url(requestUrl);
+    return url.host() + QLatin1Char(':') + QString::number(url.port(url.scheme() == u"https" ? 443 : 80));
+}
+
+// The wait before attempt number `next` (2, 3, 4): the server's Retry-After (at most a minute), else
+// the base wait doubled for each further attempt.
+std::chrono::milliseconds retryDelay(const LineOutcome& o, int next, const NetworkSettings& network) {
+    constexpr qint64 kMaxRetryAfterSec = 60;
+    if (o.retryAfterSec >= 0)
+        return std::chrono::seconds(std::min(o.retryAfterSec, kMaxRetryAfterSec));
+    return std::chrono::milliseconds(network.retryBaseMs << (next - 2));
 }
 
 } // namespace
@@ -119,13 +164,24 @@ std::optional<int> ProgressPercent(qint64 received, qint64 announced, const QByt
     return int((100 * received) / announced);
 }
 
-void DownloadUrl(RunContext& run, const QString& line, bool parallel) {
-    if (run.state.StopRequested.load() || line.isEmpty())
+void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype lineNumber) {
+    if (line.isEmpty())
         return;
+    LineRecord record;
+    record.lineNumber = lineNumber;
+    record.line = line;
+    if (run.state.StopRequested.load()) {
+        record.outcome = LineRecord::Outcome::Stopped;
+        run.state.report.add(std::move(record));
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
     RunCounters& counters = run.state.counters;
     LineOutcome outcome;
     QString requestUrl = line;
     bool counted = false;
+    int attempts = 0;
     // Whatever goes wrong inside one line (even an allocation that fails) ends that line as a failure
     // and nothing more: the counters stay true and the run goes on.
     try {
@@ -136,23 +192,56 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel) {
             UsableFileName(MakeOutputName(line, options.fullUrl, options.includeParameters));
         const QString targetPath = JoinSavePath(options.saveFolder, outputName);
         requestUrl = RequestUrlFor(line);
+        const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
+        const QString host = hostOf(requestUrl);
+        const int maxAttempts = options.retryFailed ? 4 : 1;
         ++counters.Downloading;
         counted = true;
-        outcome = transfer(run, options, targetPath, requestUrl);
+        while (true) {
+            // A host that asked for a pause is left alone by every line of the run meanwhile.
+            if (!run.state.waits.waitTurn(host, run.state.StopRequested)) {
+                outcome.cut = true;
+                break;
+            }
+            ++attempts;
+            outcome = transfer(run, options, targetPath, requestUrl, connections.get());
+            if (outcome.ok || !outcome.transient || attempts >= maxAttempts || run.state.StopRequested.load())
+                break;
+            // The next attempt starts from nothing, in a fresh ".part".
+            if (!outcome.partLeft.isEmpty())
+                QFile::remove(outcome.partLeft);
+            run.state.waits.holdOff(host, retryDelay(outcome, attempts + 1, run.network));
+        }
     } catch (const std::bad_alloc&) {
-        outcome = {false, QStringLiteral("Out of memory")};
+        outcome = failed(QStringLiteral("Out of memory"));
     } catch (const std::exception& e) {
-        outcome = {false, QString::fromLocal8Bit(e.what())};
+        outcome = failed(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        outcome = {false, QStringLiteral("Unexpected failure")};
+        outcome = failed(QStringLiteral("Unexpected failure"));
     }
     if (counted)
         --counters.Downloading;
+
+    record.status = outcome.status;
+    record.bytes = outcome.bytes;
+    record.attempts = attempts;
+    record.finalFile = outcome.finalFile;
     if (outcome.ok) {
         ++counters.Downloaded;
+        record.outcome = LineRecord::Outcome::Downloaded;
+        record.seconds = clock.elapsed() / 1000.0;
+        run.state.report.add(std::move(record));
         return;
     }
     ++counters.Errors;
+    if (outcome.error.isEmpty())
+        outcome.error = QStringLiteral("Transfer stopped");
+    if (attempts > 1)
+        outcome.error += QStringLiteral(" (%1 attempts)").arg(attempts);
+    record.outcome = outcome.cut ? LineRecord::Outcome::Stopped : LineRecord::Outcome::Failed;
+    record.error = outcome.error;
+    record.seconds = clock.elapsed() / 1000.0;
+    run.state.report.add(std::move(record));
     const QString errorMessage =
         QStringLiteral("Download Error: ") + outcome.error + QStringLiteral(" URL: ") + requestUrl;
     run.host.appendErrorLog(errorMessage);

@@ -9,7 +9,9 @@ namespace ornivex::engine {
 
 // Fetches one trimmed list line into the save folder: a ".part" file first, renamed to its final
 // name after a complete transfer. Failures are counted, logged through the host and never thrown.
-void DownloadUrl(RunContext& run, const QString& line, bool parallel);
+// With "Retry Failed Downloads" a failure that may pass is tried again. What became of the line goes
+// into the run's report under lineNumber (1-based; 0 when it has none).
+void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype lineNumber = 0);
 
 // The URL actually requested for a line: share links of the file-sharing service are turned into
 // direct downloads, and blanks are sent as "%20".

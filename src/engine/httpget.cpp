@@ -1,8 +1,11 @@
 #include "engine/httpget.h"
 
+#include "engine/connectionpool.h"
 #include "engine/contentdecoder.h"
 
+#include <QDateTime>
 #include <QSet>
+#include <atomic>
 #include <chrono>
 #include <curl/curl.h>
 #include <map>
@@ -48,6 +51,7 @@ struct Response {
     QByteArray transferEncoding;
     QByteArray contentEncoding;
     QByteArray location;
+    QByteArray retryAfter;
     QSet<QByteArray> contentLengths;
     bool contentRange = false;
     bool complete = false; // the blank line after the headers arrived
@@ -64,8 +68,8 @@ struct Transfer {
     bool httpFailure = false;
     bool sinkFailure = false;
     bool cut = false;
-    bool tlsCloseReceived = false; // of the connection that carries the current response
-    X509_STORE* store = nullptr;   // the trusted roots handed to each TLS connection
+    // Whether the TLS connection of the current response sent its close message.
+    std::shared_ptr<std::atomic<bool>> tlsCloseReceived = std::make_shared<std::atomic<bool>>(false);
     Clock::time_point lastByte = Clock::now();
 
     long status() const {
@@ -74,6 +78,8 @@ struct Transfer {
         return code;
     }
 };
+
+void watchTlsClose(Transfer& t);
 
 QString resolveAgainst(CURL* curl, const QByteArray& location) {
     char* current = nullptr;
@@ -142,7 +148,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         if (startsWithNoCase(line, "HTTP/")) { // a new response: a redirect hop or the final one
             r = Response();
             r.statusLine = line;
-            t->tlsCloseReceived = false;
+            watchTlsClose(*t);
         } else if (r.complete) {
             // Trailers of a chunked body: they change nothing about the body already judged.
         } else if (line.isEmpty()) {
@@ -153,6 +159,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
             r.contentEncoding = headerValue(line);
         } else if (startsWithNoCase(line, "content-length:")) {
             r.contentLengths.insert(headerValue(line));
+        } else if (startsWithNoCase(line, "retry-after:")) {
+            r.retryAfter = headerValue(line);
         } else if (startsWithNoCase(line, "content-range:")) {
             r.contentRange = true;
         } else if (startsWithNoCase(line, "location:") && r.location.isEmpty()) {
@@ -281,15 +289,28 @@ std::optional<Trust> trustFor(const QByteArray& caFile) {
     return it->second;
 }
 
-int transferIndex() {
-    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+// What the TLS connection tells the transfer that reads from it: whether the close message arrived.
+// It belongs to the connection's TLS context and dies with it; a transfer holds the flag of its own
+// response, which outlives a connection that closes first. A kept connection serves one transfer at a
+// time, on that transfer's thread.
+struct TlsWatch {
+    std::shared_ptr<std::atomic<bool>> closeReceived;
+};
+
+void freeWatch(void*, void* ptr, CRYPTO_EX_DATA*, int, long, void*) {
+    delete static_cast<TlsWatch*>(ptr);
+}
+
+int watchIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, freeWatch);
     return index;
 }
 
 void onTlsInfo(const SSL* ssl, int where, int alert) {
     if ((where & SSL_CB_READ_ALERT) == SSL_CB_READ_ALERT && (alert & 0xff) == SSL_AD_CLOSE_NOTIFY) {
-        if (auto* t = static_cast<Transfer*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), transferIndex())))
-            t->tlsCloseReceived = true;
+        if (auto* w = static_cast<TlsWatch*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), watchIndex()));
+            w && w->closeReceived)
+            *w->closeReceived = true;
     }
 }
 
@@ -297,17 +318,28 @@ void onTlsInfo(const SSL* ssl, int where, int alert) {
 // connection ends; over TLS only the close message tells such an end from a cut, which the HTTP
 // library does not look at, so the fetch watches for it itself. OpenSSL's own check of the close
 // message stays on as well.
-CURLcode setUpTlsContext(CURL*, void* sslContext, void* user) {
+CURLcode setUpTlsContext(CURL*, void* sslContext, void* store) {
     auto* ctx = static_cast<SSL_CTX*>(sslContext);
-    auto* t = static_cast<Transfer*>(user);
 #ifdef SSL_OP_IGNORE_UNEXPECTED_EOF
     SSL_CTX_clear_options(ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
 #endif
-    SSL_CTX_set_ex_data(ctx, transferIndex(), t);
+    SSL_CTX_set_ex_data(ctx, watchIndex(), new TlsWatch);
     SSL_CTX_set_info_callback(ctx, onTlsInfo);
-    if (t->store)
-        SSL_CTX_set1_cert_store(ctx, t->store);
+    if (store)
+        SSL_CTX_set1_cert_store(ctx, static_cast<X509_STORE*>(store));
     return CURLE_OK;
+}
+
+// Points the TLS connection of the current response at a fresh flag of the transfer's.
+void watchTlsClose(Transfer& t) {
+    t.tlsCloseReceived = std::make_shared<std::atomic<bool>>(false);
+    curl_tlssessioninfo* info = nullptr;
+    if (curl_easy_getinfo(t.curl, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
+        info->backend != CURLSSLBACKEND_OPENSSL || !info->internals)
+        return;
+    auto* ssl = static_cast<SSL*>(info->internals);
+    if (auto* w = static_cast<TlsWatch*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), watchIndex())))
+        w->closeReceived = t.tlsCloseReceived;
 }
 
 struct SlistDeleter {
@@ -333,11 +365,42 @@ namespace {
 bool endedByCutTls(CURL* c, const Transfer& t, long status) {
     const Response& r = t.response;
     if (status == 204 || !r.contentLengths.isEmpty() || r.transferEncoding.toLower().contains("chunked") ||
-        t.tlsCloseReceived)
+        *t.tlsCloseReceived)
         return false;
     const char* scheme = nullptr;
     curl_easy_getinfo(c, CURLINFO_SCHEME, &scheme);
     return scheme && qstricmp(scheme, "https") == 0;
+}
+
+bool transientCode(CURLcode rc) {
+    switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SSL_CONNECT_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool transientStatus(long status) {
+    return status >= 500 || status == 408 || status == 429;
+}
+
+// Retry-After in seconds: a number of seconds or an HTTP date; -1 when absent or unreadable.
+qint64 retryAfterSeconds(const QByteArray& value) {
+    if (value.isEmpty())
+        return -1;
+    bool number = false;
+    const qint64 seconds = value.toLongLong(&number);
+    if (number)
+        return seconds < 0 ? -1 : seconds;
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
+    return at.isValid() ? std::max<qint64>(0, QDateTime::currentDateTimeUtc().secsTo(at)) : -1;
 }
 
 struct MultiDeleter {
@@ -437,15 +500,19 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     const std::optional<Trust> trust = trustFor(caFile.isEmpty() ? QByteArray(builtInBundle) : caFile);
     const std::unique_ptr<X509_STORE, StoreDeleter> storeRef(trust ? trust->store : nullptr);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, setUpTlsContext);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &t);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, trust ? trust->store : nullptr);
     if (trust) {
-        t.store = trust->store;
         curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
-        curl_easy_setopt(c, CURLOPT_SHARE, trust->sessions);
     } else if (!caFile.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     }
+    // A run's pool keeps connections (and their TLS sessions) for the run's lines, all of which trust
+    // the same roots; otherwise TLS sessions are kept per trust file for the whole process.
+    if (CURLSH* pool = request.connections ? static_cast<CURLSH*>(request.connections->share()) : nullptr)
+        curl_easy_setopt(c, CURLOPT_SHARE, pool);
+    else if (trust)
+        curl_easy_setopt(c, CURLOPT_SHARE, trust->sessions);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.network.connectTimeoutSec);
     curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, onConnected);
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
@@ -470,6 +537,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
         result.error = QStringLiteral("Transfer stopped");
     } else if (ending == Ending::Stalled) {
         result.error = QStringLiteral("No data received for %1 seconds").arg(request.network.stallTimeoutSec);
+        result.transient = true;
     } else if (ending == Ending::Failed) {
         result.error = QStringLiteral("The HTTP client failed");
     } else if (!t.rejected.isEmpty()) {
@@ -480,13 +548,17 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
         result.error = t.decoder->error();
     } else if (t.httpFailure || (rc == CURLE_OK && result.status != 0 && !finalIsSuccess)) {
         result.error = statusLine;
+        result.transient = transientStatus(result.status);
+        result.retryAfterSec = retryAfterSeconds(t.response.retryAfter);
     } else if (rc != CURLE_OK) {
         result.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+        result.transient = transientCode(rc);
     } else if (!t.response.complete || !t.decoder) {
         result.error = QStringLiteral("The connection closed before the end of the reply's headers");
     } else if (endedByCutTls(c, t, result.status)) {
         result.error =
             QStringLiteral("The TLS connection ended without its close message: the body may be cut");
+        result.transient = true;
     } else if (!t.decoder->finish()) {
         result.error = t.decoder->error();
     } else {

@@ -11,7 +11,10 @@ struct NetworkSettings {
     QString caFile;
     long connectTimeoutSec = 30;
     long stallTimeoutSec = 60; // a transfer that receives no byte for this long fails
+    long retryBaseMs = 1000;   // the first wait before a retry; each further one doubles
 };
+
+class ConnectionPool;
 
 struct FetchRequest {
     QString url;
@@ -19,6 +22,8 @@ struct FetchRequest {
     long maxRedirects = 8;
     bool decodeContent = true; // ask for gzip and deflate and decode them; off: the body as sent
     NetworkSettings network;
+    // Connections kept open between the fetches of a run; null: this fetch opens and closes its own.
+    const ConnectionPool* connections = nullptr;
 };
 
 // Receives what one GET produces. Called on the fetching thread.
@@ -49,6 +54,10 @@ struct FetchResult {
     bool cut = false; // progress() or cancelled() asked to stop
     long status = 0;  // the final response's status code as the HTTP library parsed it
     QString error;    // the status line as sent for an HTTP failure, else the reason
+    // A failure that may pass when tried again: no connection, a reset or cut connection, a time-out,
+    // a 5xx, 408 or 429 status. Never a failure of the sink.
+    bool transient = false;
+    qint64 retryAfterSec = -1; // the failed response's Retry-After in seconds, when it gave one
 };
 
 // One GET over HTTP/1.1 on a fresh client: no connection or cookie carries over from another call.

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/connectionpool.h"
+#include "engine/hostwaits.h"
 #include "engine/nameclaims.h"
+#include "engine/runreport.h"
 
 #include <QtGlobal>
 #include <atomic>
+#include <memory>
 
 namespace ornivex::engine {
 
@@ -23,12 +27,17 @@ struct RunCounters {
     }
 };
 
-// What the run's threads and the UI thread share: the stop request and the counters; and what the
-// run's transfers share among themselves: the file names they hold.
+// What the run's threads and the UI thread share: the stop request, the counters and the report of
+// the last run; and what the run's transfers share among themselves: the file names they hold, the
+// waits for hosts that asked for a pause, the connections kept open.
 struct RunState {
     std::atomic<bool> StopRequested{false};
     RunCounters counters;
+    RunReport report;
     NameClaims names;
+    HostWaits waits;
+    // Set by the run driver before the first line when the run keeps connections; dropped at its end.
+    std::shared_ptr<const ConnectionPool> connections;
 };
 
 } // namespace ornivex::engine

@@ -61,6 +61,7 @@ bool TransferFile::create(const QString& path) {
 }
 
 bool TransferFile::write(const char* data, size_t size) {
+    m_written += qint64(size);
     if (m_buffer.size() + size > kWriteBuffer && !flush())
         return false;
     if (size >= kWriteBuffer)

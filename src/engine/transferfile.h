@@ -24,6 +24,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     QString error() const { return m_error; }
     int systemError() const { return m_errno; }
+    qint64 written() const { return m_written; } // bytes handed to write()
 
 private:
     void setError(const QString& what, int err);
@@ -34,6 +35,7 @@ private:
     QString m_error;
     int m_errno = 0;
     int m_fd = -1;
+    qint64 m_written = 0;
     std::vector<char>& m_buffer;
 };
 

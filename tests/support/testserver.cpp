@@ -60,6 +60,17 @@ bool Connection::respond(std::string_view statusLine, std::string_view body,
     return write(head) && write(body);
 }
 
+bool Connection::respondKeepAlive(std::string_view statusLine, std::string_view body,
+                                  const std::vector<std::string>& extraHeaders) {
+    std::string head(statusLine);
+    head += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    for (const auto& h : extraHeaders)
+        head += h + "\r\n";
+    head += "\r\n";
+    m_keepAlive = true;
+    return write(head) && write(body);
+}
+
 class SocketConnection final : public Connection {
 public:
     SocketConnection(TestServer& server, int fd, SSL* ssl) : m_server(server), m_fd(fd), m_ssl(ssl) {}
@@ -222,6 +233,7 @@ void TestServer::resetStats() {
     std::lock_guard lock(m_mutex);
     m_requests.clear();
     m_maxActive = 0;
+    m_connections = 0;
 }
 
 void TestServer::acceptLoop() {
@@ -251,8 +263,10 @@ void TestServer::serve(int fd) {
         }
     }
     SocketConnection conn(*this, fd, ssl);
+    ++m_connections;
     Request req;
-    if (conn.readRequest(req)) {
+    while (conn.readRequest(req)) {
+        conn.m_keepAlive = false;
         Handler handler;
         {
             std::lock_guard lock(m_mutex);
@@ -274,6 +288,9 @@ void TestServer::serve(int fd) {
         else
             conn.respond("HTTP/1.1 404 Not Found", "no route");
         --m_active;
+        if (!conn.m_keepAlive || conn.abrupt())
+            break;
+        req = Request();
     }
     if (ssl) {
         if (!conn.abrupt())

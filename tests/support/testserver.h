@@ -44,6 +44,14 @@ public:
     // A whole response with Content-Length and "Connection: close".
     bool respond(std::string_view statusLine, std::string_view body,
                  const std::vector<std::string>& extraHeaders = {});
+    // A whole response with Content-Length that leaves the connection open for the client's next
+    // request, which the server then reads and routes like the first.
+    bool respondKeepAlive(std::string_view statusLine, std::string_view body,
+                          const std::vector<std::string>& extraHeaders = {});
+
+protected:
+    bool m_keepAlive = false;
+    friend class TestServer;
 };
 
 using Handler = std::function<void(const Request&, Connection&)>;
@@ -65,6 +73,7 @@ public:
     std::string url(const std::string& path) const;
 
     int maxConcurrent() const { return m_maxActive.load(); }
+    int connectionCount() const { return m_connections.load(); }
     int requestCount() const;
     std::vector<Request> requests() const;
     void resetStats();
@@ -81,6 +90,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_active{0};
     std::atomic<int> m_maxActive{0};
+    std::atomic<int> m_connections{0};
     std::thread m_acceptThread;
     mutable std::mutex m_mutex;
     std::vector<std::thread> m_workers;

@@ -1,0 +1,84 @@
+#include "engine/runreport.h"
+
+#include <QSaveFile>
+#include <algorithm>
+
+namespace ornivex::engine {
+
+namespace {
+
+QByteArray field(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n')) {
+        bytes.replace("\"", "\"\"");
+        bytes = '"' + bytes + '"';
+    }
+    return bytes;
+}
+
+const char* outcomeText(LineRecord::Outcome o) {
+    switch (o) {
+    case LineRecord::Outcome::Downloaded:
+        return "downloaded";
+    case LineRecord::Outcome::Failed:
+        return "failed";
+    case LineRecord::Outcome::Stopped:
+        return "stopped";
+    }
+    return "";
+}
+
+} // namespace
+
+void RunReport::clear() {
+    std::lock_guard lock(m_mutex);
+    m_records.clear();
+}
+
+void RunReport::add(LineRecord record) {
+    std::lock_guard lock(m_mutex);
+    m_records.append(std::move(record));
+}
+
+QList<LineRecord> RunReport::records() const {
+    QList<LineRecord> sorted;
+    {
+        std::lock_guard lock(m_mutex);
+        sorted = m_records;
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const LineRecord& a, const LineRecord& b) { return a.lineNumber < b.lineNumber; });
+    return sorted;
+}
+
+QStringList RunReport::failedLines() const {
+    QStringList lines;
+    for (const LineRecord& r : records())
+        if (r.outcome == LineRecord::Outcome::Failed)
+            lines << r.line;
+    return lines;
+}
+
+QByteArray RunReport::toCsv(const QList<LineRecord>& records) {
+    QByteArray csv =
+        "line number,line,final file,outcome,HTTP status,bytes written,seconds,attempts,error\r\n";
+    for (const LineRecord& r : records) {
+        csv += QByteArray::number(r.lineNumber) + ',' + field(r.line) + ',' + field(r.finalFile) + ',' +
+               outcomeText(r.outcome) + ',' +
+               (r.status ? QByteArray::number(qlonglong(r.status)) : QByteArray()) + ',' +
+               QByteArray::number(r.bytes) + ',' + QByteArray::number(r.seconds, 'f', 3) + ',' +
+               QByteArray::number(r.attempts) + ',' + field(r.error) + "\r\n";
+    }
+    return csv;
+}
+
+bool RunReport::writeCsv(const QString& path, QString& error) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(toCsv(records())) < 0 || !file.commit()) {
+        error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace ornivex::engine

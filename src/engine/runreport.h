@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <mutex>
+
+namespace ornivex::engine {
+
+// What became of one line of a run.
+struct LineRecord {
+    enum class Outcome { Downloaded, Failed, Stopped };
+
+    qsizetype lineNumber = 0; // 1-based; 0 when the line came from elsewhere
+    QString line;
+    QString finalFile; // the file's path, empty when no file got its final name
+    Outcome outcome = Outcome::Failed;
+    long status = 0;  // the final response's HTTP status, 0 when none arrived
+    qint64 bytes = 0; // bytes written by the last attempt
+    double seconds = 0;
+    int attempts = 0; // 0 for a line that a stop skipped
+    QString error;
+};
+
+// The records of the last run, added by its workers in any order.
+class RunReport {
+public:
+    void clear();
+    void add(LineRecord record);
+    // By line number, then in the order added.
+    QList<LineRecord> records() const;
+    // The lines that failed, in their order.
+    QStringList failedLines() const;
+
+    // The records as CSV (RFC 4180: CR LF, fields quoted where needed, UTF-8) with a header row.
+    static QByteArray toCsv(const QList<LineRecord>& records);
+    // Writes toCsv(records()) to path; on failure returns false and sets error.
+    bool writeCsv(const QString& path, QString& error) const;
+
+private:
+    mutable std::mutex m_mutex;
+    QList<LineRecord> m_records;
+};
+
+} // namespace ornivex::engine

@@ -1,0 +1,248 @@
+// Retries of failures that may pass, connections kept for a run, and the report of a run.
+
+#include "engine/downloader.h"
+#include "engine/downloadurl.h"
+#include "enginefixture.h"
+
+#include <QElapsedTimer>
+#include <chrono>
+#include <thread>
+
+using namespace ornivex;
+using namespace ornivex::test;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Retry : public EngineFixture {
+protected:
+    Retry() {
+        run.network.retryBaseMs = 200;
+        options.update([](auto& o) { o.retryFailed = true; });
+    }
+};
+
+TEST_F(Retry, AnUnavailableServerIsAskedAgainAfterItsRetryAfter) {
+    std::atomic<int> asked{0};
+    Clock::time_point first{}, second{};
+    route("/f.bin", [&](const Request&, Connection& c) {
+        if (++asked == 1) {
+            first = Clock::now();
+            c.respond("HTTP/1.1 503 Service Unavailable", "busy", {"Retry-After: 1"});
+        } else {
+            second = Clock::now();
+            c.respond("HTTP/1.1 200 OK", "finally");
+        }
+    });
+    engine::DownloadUrl(run, qs(http.url("/f.bin")), false, 1);
+
+    EXPECT_EQ(asked.load(), 2);
+    EXPECT_GE(second - first, std::chrono::milliseconds(900)) << "Retry-After was not waited for";
+    EXPECT_EQ(dir.read("f.bin"), "finally");
+    EXPECT_EQ(dir.entries(), QStringList{"f.bin"}) << "a failed attempt left a file";
+    EXPECT_EQ(state.counters.Downloaded.load(), 1);
+    EXPECT_EQ(state.counters.Errors.load(), 0);
+    EXPECT_TRUE(host.errorLog().isEmpty());
+    const auto records = state.report.records();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].attempts, 2);
+    EXPECT_EQ(records[0].status, 200);
+}
+
+TEST_F(Retry, OnlyFailuresThatMayPassAreTriedAgainAndOnlyTheLastIsLogged) {
+    route("/missing", [](const Request&, Connection& c) { c.respond("HTTP/1.1 404 Not Found", ""); });
+    route("/down",
+          [](const Request&, Connection& c) { c.respond("HTTP/1.1 500 Internal Server Error", ""); });
+    route("/cut", [](const Request&, Connection& c) {
+        c.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" + std::string(40, 'c'));
+    });
+    for (const char* path : {"/missing", "/down", "/cut"})
+        engine::DownloadUrl(run, qs(http.url(path)), false);
+
+    std::map<std::string, int> asked;
+    for (const Request& r : http.requests())
+        ++asked[r.target];
+    EXPECT_EQ(asked["/missing"], 1);
+    EXPECT_EQ(asked["/down"], 4);
+    EXPECT_EQ(asked["/cut"], 4);
+    EXPECT_EQ(state.counters.Errors.load(), 3);
+    EXPECT_EQ(host.errorLog(),
+              (QStringList{"Download Error: HTTP/1.1 404 Not Found URL: " + qs(http.url("/missing")),
+                           "Download Error: HTTP/1.1 500 Internal Server Error (4 attempts) URL: " +
+                               qs(http.url("/down")),
+                           host.errorLog().value(2)}));
+    EXPECT_TRUE(host.errorLog().value(2).contains("(4 attempts) URL: "))
+        << host.errorLog().value(2).toStdString();
+    // The last attempt's cut body stays, as any cut body does; the earlier ones are gone.
+    EXPECT_EQ(dir.entries(), QStringList{"cut.part"});
+
+    // Without the option nothing is tried twice.
+    http.resetStats();
+    options.update([](auto& o) { o.retryFailed = false; });
+    engine::DownloadUrl(run, qs(http.url("/down")), false);
+    EXPECT_EQ(http.requestCount(), 1);
+}
+
+TEST_F(Retry, AThrottledHostIsLeftAloneByEveryWorker) {
+    // Line 1 is throttled; worker 2 is busy with the slow line 2 meanwhile and then takes line 3, which
+    // must wait for the host's pause as well.
+    std::mutex mutex;
+    std::vector<std::pair<std::string, Clock::time_point>> seen;
+    std::atomic<bool> throttled{false};
+    route("/", [&](const Request& r, Connection& c) {
+        {
+            std::lock_guard lock(mutex);
+            seen.emplace_back(r.target, Clock::now());
+        }
+        if (r.target == "/1" && !throttled.exchange(true))
+            return (void)c.respond("HTTP/1.1 429 Too Many Requests", "", {"Retry-After: 2"});
+        if (r.target == "/2")
+            c.sleepMs(300);
+        c.respond("HTTP/1.1 200 OK", r.target);
+    });
+    list.setLines({qs(http.url("/1")), qs(http.url("/2")), qs(http.url("/3"))});
+    run.maxParallel = 2;
+    options.update([](auto& o) { o.multiThreaded = true; });
+    engine::TDownloader::Start(run);
+    ASSERT_TRUE(host.waitFinished());
+
+    EXPECT_EQ(state.counters.Downloaded.load(), 3);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 4u);
+    const auto throttledAt =
+        std::find_if(seen.begin(), seen.end(), [](auto& s) { return s.first == "/1"; })->second;
+    // Line 2 went out together with line 1; whatever went out after the pause began waited for its end.
+    for (const auto& [target, at] : seen) {
+        if (target != "/2" && at > throttledAt) {
+            EXPECT_GE(at - throttledAt, std::chrono::milliseconds(1900)) << target << " came during the pause";
+        }
+    }
+}
+
+TEST_F(Retry, StopEndsAWaitAtOnce) {
+    route("/", [](const Request&, Connection& c) {
+        c.respond("HTTP/1.1 503 Service Unavailable", "", {"Retry-After: 30"});
+    });
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        state.StopRequested = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    engine::DownloadUrl(run, qs(http.url("/wait.bin")), false, 7);
+    const qint64 elapsed = clock.elapsed();
+    stopper.join();
+
+    EXPECT_LT(elapsed, 5000);
+    EXPECT_EQ(http.requestCount(), 1);
+    EXPECT_EQ(state.counters.Errors.load(), 1);
+    const auto records = state.report.records();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].outcome, engine::LineRecord::Outcome::Stopped);
+    EXPECT_EQ(records[0].lineNumber, 7);
+}
+
+class KeptConnections : public EngineFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptConnections, FewerConnectionsThanLinesAndNoCookieCarriedOver) {
+    const bool tls = GetParam();
+    TestServer& server = tls ? https : http;
+    route("/", [](const Request& r, Connection& c) {
+        c.respondKeepAlive("HTTP/1.1 200 OK", r.target, {"Set-Cookie: seen=" + r.target.substr(1)});
+    });
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines << qs(server.url("/f" + std::to_string(i)));
+    list.setLines(lines);
+    run.maxParallel = 2;
+    options.update([](auto& o) {
+        o.multiThreaded = true;
+        o.keepConnections = true;
+    });
+    engine::TDownloader::Start(run);
+    ASSERT_TRUE(host.waitFinished());
+
+    EXPECT_EQ(state.counters.Downloaded.load(), 12);
+    EXPECT_LE(server.connectionCount(), 4);
+    for (const Request& r : server.requests())
+        EXPECT_FALSE(r.hasHeader("Cookie")) << r.target << " carried " << r.header("Cookie");
+    EXPECT_EQ(dir.read("f11"), "/f11");
+
+    // Off: one connection per line, even where the server would keep it.
+    server.resetStats();
+    dir.clear();
+    host.reset();
+    options.update([](auto& o) { o.keepConnections = false; });
+    engine::TDownloader::Start(run);
+    ASSERT_TRUE(host.waitFinished());
+    EXPECT_EQ(server.connectionCount(), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, KeptConnections, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Https" : "Http"; });
+
+// RFC 4180 fields of a CSV text, read back as a spreadsheet would.
+std::vector<std::vector<std::string>> readCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().push_back(field), field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.back().push_back(field), field.clear();
+            rows.emplace_back();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    if (rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+using RunReport = EngineFixture;
+
+TEST_F(RunReport, ReadsBackAsCsv) {
+    route("/ok", [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "12345"); });
+    route("/gone", [](const Request&, Connection& c) { c.respond("HTTP/1.1 404 \"Gone\", sorry", ""); });
+    list.setLines({qs(http.url("/ok")), "", qs(http.url("/gone?a=1,b=2"))});
+    engine::TDownloader::Start(run);
+    ASSERT_TRUE(host.waitFinished());
+
+    const QString path = dir.file("report.csv");
+    QString error;
+    ASSERT_TRUE(state.report.writeCsv(path, error)) << error.toStdString();
+    const auto rows = readCsv(dir.read("report.csv").toStdString());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"line number", "line", "final file", "outcome", "HTTP status",
+                                        "bytes written", "seconds", "attempts", "error"}));
+    EXPECT_EQ(rows[1][0], "1");
+    EXPECT_EQ(rows[1][2], dir.file("ok").toStdString());
+    EXPECT_EQ(rows[1][3], "downloaded");
+    EXPECT_EQ(rows[1][4], "200");
+    EXPECT_EQ(rows[1][5], "5");
+    EXPECT_EQ(rows[1][7], "1");
+    EXPECT_EQ(rows[2][0], "3");
+    EXPECT_EQ(rows[2][1], http.url("/gone?a=1,b=2"));
+    EXPECT_EQ(rows[2][2], "");
+    EXPECT_EQ(rows[2][3], "failed");
+    EXPECT_EQ(rows[2][4], "404");
+    EXPECT_EQ(rows[2][8], "HTTP/1.1 404 \"Gone\", sorry");
+    EXPECT_EQ(state.report.failedLines(), QStringList{qs(http.url("/gone?a=1,b=2"))});
+}
+
+} // namespace
