@@ -16,7 +16,15 @@ using Clock = std::chrono::steady_clock;
 // Counts the batches that wait on the UI thread.
 class BatchGate {
 public:
-    // Waits until a batch may be handed over; false when the stop flag was raised meanwhile.
+    // Makes room for a batch if there is some.
+    bool tryEnter() {
+        std::lock_guard lock(m_mutex);
+        if (m_inFlight >= TCollector::kBatchesInFlight)
+            return false;
+        ++m_inFlight;
+        return true;
+    }
+    // Waits for room; false when the stop flag was raised meanwhile.
     bool enter(const std::atomic<bool>& stop) {
         std::unique_lock lock(m_mutex);
         while (m_inFlight >= TCollector::kBatchesInFlight) {
@@ -62,13 +70,11 @@ bool TCollector::ScanPage(QStringView page) {
     QStringList batch;
     Clock::time_point last = Clock::now();
 
+    // Hands the batch over once the gate has let it through.
     auto handOver = [&] {
-        if (!gate->enter(*m_stop))
-            return false;
         m_host->judge(std::exchange(batch, {}),
                       std::shared_ptr<void>(nullptr, [gate](void*) { gate->leave(); }));
         last = Clock::now();
-        return true;
     };
 
     bool completed = true;
@@ -77,13 +83,22 @@ bool TCollector::ScanPage(QStringView page) {
             return completed = false;
         if (std::optional<QString> link = (base.isEmpty() ? withoutBase : withBase).resolve(value))
             batch.append(std::move(*link));
-        if (batch.size() >= kBatchValues ||
-            (!batch.isEmpty() && Clock::now() - last >= std::chrono::milliseconds(kBatchMs)))
-            completed = handOver();
-        return completed;
+        if (batch.size() >= kMaxBatchValues) {
+            if (!gate->enter(*m_stop))
+                return completed = false;
+            handOver();
+        } else if ((batch.size() >= kBatchValues ||
+                    (!batch.isEmpty() && Clock::now() - last >= std::chrono::milliseconds(kBatchMs))) &&
+                   gate->tryEnter()) {
+            handOver();
+        }
+        return true;
     });
-    if (completed && !batch.isEmpty())
-        completed = handOver();
+    if (completed && !batch.isEmpty()) {
+        completed = gate->enter(*m_stop);
+        if (completed)
+            handOver();
+    }
     return completed && !*m_stop;
 }
 

@@ -36,11 +36,15 @@ public:
 // batches. It follows none of the links it finds.
 class TCollector {
 public:
-    // A batch is handed over when it holds this many values or this much time has passed since the last.
+    // A batch is handed over once it holds this many values or this much time has passed since the last
+    // one, provided fewer than kBatchesInFlight batches wait on the UI thread. While they do, values
+    // gather into a larger batch, up to kMaxBatchValues, and only then does the collector wait: a busy
+    // UI thread thus gets fewer, larger batches, and each batch costs it one scan and one change of the
+    // URL list however many values it holds.
     static constexpr int kBatchValues = 1000;
     static constexpr int kBatchMs = 50;
-    // Batches handed over and not yet judged before the collector waits.
-    static constexpr int kBatchesInFlight = 4;
+    static constexpr int kMaxBatchValues = 20000;
+    static constexpr int kBatchesInFlight = 2;
 
     // request.url is the start URL, request.userAgent the collector's copy of the grabber user agent.
     TCollector(PageRequest request, StopFlag stop, std::shared_ptr<CollectorHost> host);

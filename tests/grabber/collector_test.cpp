@@ -42,6 +42,16 @@ public:
         std::lock_guard lock(m_mutex);
         return batchSizes.size();
     }
+    int finishedCount() {
+        std::lock_guard lock(m_mutex);
+        return finishedCalls;
+    }
+    // The held batches are judged, and the next ones at once.
+    void release() {
+        std::lock_guard lock(m_mutex);
+        holdBatches = false;
+        held.clear();
+    }
 
     std::atomic<bool> holdBatches{false};
     QStringList events;
@@ -110,26 +120,51 @@ TEST_F(Crawl, HandsLinksOverInBatches) {
     EXPECT_EQ(host->links.first(), qs(server.url("/p0.html")));
     EXPECT_EQ(host->links.last(), qs(server.url("/p2499.html")));
     for (int size : host->batchSizes)
-        EXPECT_LE(size, TCollector::kBatchValues);
+        EXPECT_LE(size, TCollector::kMaxBatchValues);
 }
 
-TEST_F(Crawl, WaitsWhileTooManyBatchesAreUnjudgedAndStopEndsTheWait) {
-    std::string body;
-    for (int i = 0; i < 20 * TCollector::kBatchValues; ++i)
-        body += "<a href=\"p" + std::to_string(i) + "\">";
-    page("/many.html", body);
-    auto host = std::make_shared<RecordingHost>();
-    host->holdBatches = true;
+class HeldCrawl : public Crawl {
+protected:
+    // Starts a crawl of a long page whose batches the host keeps unjudged, and waits until the collector
+    // has handed over as many as may wait.
+    void startHeld() {
+        std::string body;
+        for (int i = 0; i < kValues; ++i)
+            body += "<a href=\"p" + std::to_string(i) + "\">";
+        page("/many.html", body);
+        host->holdBatches = true;
+        threads.start(stop,
+                      [this] { TCollector(request(qs(server.url("/many.html"))), stop, host).Execute(); });
+        for (int i = 0; i < 1000 && host->batchCount() < size_t(TCollector::kBatchesInFlight); ++i)
+            QThread::msleep(10);
+        QThread::msleep(200); // time enough for more batches, were the collector not waiting
+    }
+
+    static constexpr int kValues = 3 * TCollector::kMaxBatchValues;
+    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
     CrawlThreads threads;
-    threads.start(stop, [&] { TCollector(request(qs(server.url("/many.html"))), stop, host).Execute(); });
-    for (int i = 0; i < 1000 && host->batchCount() < size_t(TCollector::kBatchesInFlight); ++i)
-        QThread::msleep(10);
-    QThread::msleep(200); // time enough for more batches, were the collector not waiting
+};
+
+TEST_F(HeldCrawl, StopEndsTheWaitForRoom) {
+    startHeld();
     EXPECT_EQ(host->batchCount(), size_t(TCollector::kBatchesInFlight));
     threads.stopAll();
     EXPECT_EQ(host->finishedCalls, 1);
     EXPECT_TRUE(host->outcome.stopped);
-    EXPECT_EQ(host->batchSizes.size(), size_t(TCollector::kBatchesInFlight));
+    EXPECT_EQ(host->batchCount(), size_t(TCollector::kBatchesInFlight));
+}
+
+TEST_F(HeldCrawl, ValuesGatherIntoLargerBatchesWhileTheUiIsBusy) {
+    startHeld();
+    EXPECT_EQ(host->batchCount(), size_t(TCollector::kBatchesInFlight));
+    host->release();
+    for (int i = 0; i < 1000 && host->finishedCount() == 0; ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(host->finishedCount(), 1);
+    EXPECT_FALSE(host->outcome.stopped);
+    ASSERT_EQ(host->links.size(), kValues);
+    EXPECT_EQ(host->links[kValues - 1], qs(server.url("/p" + std::to_string(kValues - 1))));
+    EXPECT_EQ(host->batchSizes[2], TCollector::kMaxBatchValues);
 }
 
 TEST_F(Crawl, StopBeforeTheStartFetchesNothing) {
