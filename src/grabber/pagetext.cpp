@@ -51,23 +51,29 @@ private:
     bool m_cut = false;
 };
 
-// Every line break (CR LF, LF or a lone CR) as CR LF, and one after the last line.
+// Every line break (CR LF, LF or a lone CR) as CR LF, and one after the last line. The breaks are found
+// with the library's fast character search, one search per break character.
 QString WithCrLfLines(const QString& text) {
     if (text.isEmpty())
         return text;
     QString out;
     out.reserve(text.size() + text.size() / 16 + 2);
-    const QChar* p = text.constData();
-    const QChar* const end = p + text.size();
-    while (p < end) {
-        const QChar* lineEnd = p;
-        while (lineEnd < end && *lineEnd != u'\n' && *lineEnd != u'\r')
-            ++lineEnd;
-        out.append(p, lineEnd - p);
+    const qsizetype n = text.size();
+    qsizetype cr = text.indexOf(u'\r');
+    qsizetype lf = text.indexOf(u'\n');
+    qsizetype from = 0;
+    while (from < n) {
+        if (cr >= 0 && cr < from)
+            cr = text.indexOf(u'\r', from);
+        if (lf >= 0 && lf < from)
+            lf = text.indexOf(u'\n', from);
+        const qsizetype at = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+        const qsizetype lineEnd = at < 0 ? n : at;
+        out.append(QStringView(text).sliced(from, lineEnd - from));
         out.append(QStringLiteral("\r\n"));
-        if (lineEnd < end && *lineEnd == u'\r' && lineEnd + 1 < end && lineEnd[1] == u'\n')
-            ++lineEnd;
-        p = lineEnd + 1;
+        if (at < 0)
+            break;
+        from = at + (at == cr && lf == at + 1 ? 2 : 1);
     }
     return out;
 }
