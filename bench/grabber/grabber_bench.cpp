@@ -128,8 +128,29 @@ void GrabIntoList(benchmark::State& state) {
     state.counters["lines after"] = double(memo->blockCount() - 1);
 }
 
+// For comparison: values handed over one at a time, each one a scan of the list, a change of the list and
+// a write of list.txt, as a hand-over per value would cost. Time per value, on a list of range(0) lines.
+void AppendOneByOne(benchmark::State& state) {
+    QString list;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        list += QStringLiteral("https://files.example.com/downloads/2024/archive-%1.zip\n")
+                    .arg(i, 7, 10, QChar(u'0'));
+    QTemporaryDir program(QDir::tempPath() + QStringLiteral("/ornivex-bench-XXXXXX"));
+    QFile::link(QCoreApplication::applicationFilePath(), program.filePath(QStringLiteral("ornivex")));
+    test::RecordingDesktop desktop;
+    app::AppFormEnvironment environment;
+    environment.executablePath = program.filePath(QStringLiteral("ornivex"));
+    environment.desktop = &desktop;
+    app::TAppForm form(environment);
+    form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(list);
+    int n = 0;
+    for (auto _ : state)
+        form.AppendGrabbedUrls({QStringLiteral("https://files.example.com/new/%1.zip").arg(n++)});
+}
+
 } // namespace
 
+BENCHMARK(AppendOneByOne)->Arg(100'000)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeExtractResolve)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(Extract)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
