@@ -80,15 +80,6 @@ bool PassesFilter(QStringView link, QStringView filter) {
     return AsciiLowered(link).contains(AsciiLowered(filter));
 }
 
-QStringList SelectLinks(const QStringList& links, QStringView scopeReference, GrabScope scope,
-                        QStringView filter) {
-    QStringList selected;
-    for (const QString& link : links)
-        if (InScope(link, scopeReference, scope) && PassesFilter(link, filter))
-            selected.append(link);
-    return selected;
-}
-
 QStringList WithoutListedLines(QStringView listText, const QStringList& values) {
     QSet<QStringView> lines;
     for (qsizetype start = 0; start < listText.size();) {

@@ -41,10 +41,6 @@ bool InScope(QStringView link, QStringView scopeReference, GrabScope scope);
 // ASCII letters compared without their case. The filter is not trimmed.
 bool PassesFilter(QStringView link, QStringView filter);
 
-// The values that pass both tests, in their order.
-QStringList SelectLinks(const QStringList& links, QStringView scopeReference, GrabScope scope,
-                        QStringView filter);
-
 // The duplicate test of a batch: the values that are not yet a line of the list text, in their order,
 // each judged against the list as it stands after the previous ones were appended. Lines are separated
 // by "\n" and compared whole, exactly; a final "\n" adds no empty line. Linear in the list's length plus

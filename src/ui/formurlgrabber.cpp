@@ -78,12 +78,12 @@ public:
         PostToUi(m_session, [self = shared_from_this(), links = std::move(links), slot = std::move(slot)] {
             // After STOP the remaining links are skipped.
             if (self->m_window && !*self->m_stop)
-                self->m_added += self->m_window->judge(links);
+                self->AddedCount += self->m_window->ProcessLinks(links);
         });
     }
     void finished(const grabber::CrawlOutcome& outcome) override {
         PostToUi(m_session, [self = shared_from_this(), outcome] {
-            self->m_session->form().ShowStatusText(QString::number(self->m_added) +
+            self->m_session->form().ShowStatusText(QString::number(self->AddedCount) +
                                                    QStringLiteral(" new links added"));
             if (self->m_window)
                 self->m_window->crawlEnded(outcome);
@@ -94,7 +94,7 @@ private:
     GrabberSession* m_session;
     QPointer<TFormURLGrabber> m_window;
     grabber::StopFlag m_stop;
-    qint64 m_added = 0; // UI thread only
+    qint64 AddedCount = 0; // UI thread only
 };
 
 TFormURLGrabber* TFormURLGrabber::Open(TAppForm& form) {
@@ -316,10 +316,23 @@ void TFormURLGrabber::GrabberRedirect(const QString& newAddress) {
         Edit1->setText(newAddress);
 }
 
-int TFormURLGrabber::judge(const QStringList& links) {
-    // The fields as they stand now count, not as they stood at START.
-    const QStringList selected = grabber::SelectLinks(links, Edit1->text(), scope(), Edit2->text());
-    return m_session.form().AppendGrabbedUrls(selected);
+int TFormURLGrabber::ProcessLinks(const QStringList& links) {
+    const QString scopeReference = Edit1->text();
+    const grabber::GrabScope chosen = scope();
+    QStringList inScope;
+    for (const QString& link : links)
+        if (grabber::InScope(link, scopeReference, chosen))
+            inScope.append(link);
+    return Ekle(inScope);
+}
+
+int TFormURLGrabber::Ekle(const QStringList& links) {
+    const QString filter = Edit2->text();
+    QStringList passed;
+    for (const QString& link : links)
+        if (grabber::PassesFilter(link, filter))
+            passed.append(link);
+    return m_session.form().AppendGrabbedUrls(passed);
 }
 
 void TFormURLGrabber::crawlEnded(const grabber::CrawlOutcome& outcome) {

@@ -74,9 +74,11 @@ private:
     void setStatusText(const QString& text);
     // Steps after the probe: the final address into the field, the user agent, the collector.
     void probeEnded();
-    // A batch of resolved links: the scope and "Contains:" tests here, the duplicate test and the append
-    // in the main window. Returns how many were appended.
-    int judge(const QStringList& links);
+    // The judging of a batch of resolved links, on the UI thread, with the fields as they stand now: the
+    // scope test, then Ekle. Returns how many were appended.
+    int ProcessLinks(const QStringList& links);
+    // The "Contains:" test, then the duplicate test and the append in the main window.
+    int Ekle(const QStringList& links);
     void crawlEnded(const grabber::CrawlOutcome& outcome);
 
     GrabberSession& m_session;

@@ -166,13 +166,6 @@ TEST(Filter, ContainsFoldsAsciiLettersOnly) {
     EXPECT_TRUE(PassesFilter(u"https://example.org/caf\u00e9", u"CAF\u00e9"));
 }
 
-TEST(Filter, SelectLinksKeepsTheOrderOfWhatPasses) {
-    const QStringList links = {"https://docs.example.org/a.pdf", "https://blog.example.org/b.pdf",
-                               "https://docs.example.org/c.html", "https://docs.example.org/d.PDF"};
-    EXPECT_EQ(SelectLinks(links, u"https://docs.example.org/", GrabScope::SubdomainNameOnly, u"pdf"),
-              (QStringList{"https://docs.example.org/a.pdf", "https://docs.example.org/d.PDF"}));
-}
-
 TEST(Duplicates, WholeLinesMatchExactlyAndEachValueSeesThoseBeforeIt) {
     const QString list = QStringLiteral("https://a.example/1\nhttps://a.example/2 \nHTTPS://A.EXAMPLE/3\n");
     const QStringList values = {"https://a.example/1", "https://a.example/2", "https://a.example/3",
