@@ -5,10 +5,12 @@
 #include "app/startupoptions.h"
 #include "app/urllistfile.h"
 #include "engine/downloader.h"
+#include "grabber/processlink.h"
 #include "ui/appicons.h"
 #include "ui/desktop.h"
 #include "ui/errortext.h"
 #include "ui/formschedule.h"
+#include "ui/formurlgrabber.h"
 #include "ui/runstatus.h"
 #include "ui/standarderror.h"
 
@@ -357,6 +359,8 @@ void TAppForm::connectHandlers() {
     on(Scheduler1, &QAction::triggered, &TAppForm::OpenScheduler);
     on(Button6, &QPushButton::clicked, &TAppForm::OpenScheduler);
     connect(Button1, &QPushButton::clicked, URLGrabber1, &QAction::trigger);
+    connect(URLGrabber1, &QAction::triggered, this,
+            [this] { guarded([this] { TFormURLGrabber::Open(*this); }); });
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
 
     // The Edit menu works on the URL list wherever the focus is.
@@ -690,6 +694,34 @@ void TAppForm::ResetToDefaults1Click() {
 void TAppForm::OnlineHelp1Click() {
     const QString page = m_identity.ProductName().toLower().replace(u' ', u'-');
     m_desktop->openUrl(QUrl(m_makerWebSite + QStringLiteral("/help/") + page + u'/'));
+}
+
+// The URL grabber's hand-over.
+
+int TAppForm::AppendGrabbedUrls(const QStringList& values) {
+    if (values.isEmpty())
+        return 0;
+    const QString text = Memo1->toPlainText();
+    const QStringList fresh = grabber::WithoutListedLines(text, values);
+    if (fresh.isEmpty())
+        return 0;
+    QString added = fresh.join(u'\n') + u'\n';
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        added.prepend(u'\n');
+    // One insertion is one change of the list: Memo1Change mirrors it and writes list.txt once, and
+    // "Undo" takes the whole batch back.
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(added);
+    return int(fresh.size());
+}
+
+void TAppForm::ShowStatusText(const QString& text) {
+    setStatusText(text);
+}
+
+QString TAppForm::userAgentText() const {
+    return ComboBox1->currentText();
 }
 
 } // namespace ornivex::app

@@ -73,6 +73,18 @@ public:
     QAction* sendFeedbackAction() const { return SendFeedback1; }
     QAction* aboutAction() const { return About1; }
 
+    // The URL grabber: what its windows ask of the main window, on the UI thread.
+    // Appends the values that are not yet lines of the URL list, in their order, each judged against the
+    // list as it stands after the ones before it, in one edit of the list (so one write of list.txt).
+    // Returns how many it appended.
+    int AppendGrabbedUrls(const QStringList& values);
+    // The text of the status bar's first panel.
+    void ShowStatusText(const QString& text);
+    // The text of the user-agent field.
+    QString userAgentText() const;
+    // The connection settings of every fetch.
+    const engine::NetworkSettings& networkSettings() const { return m_run.network; }
+
     // engine::RunHost, called by the run's threads.
     void runStarted() override;
     void startStatusTimer() override;

@@ -6,6 +6,7 @@
 #include "tempdir.h"
 #include "testserver.h"
 #include "ui/appform.h"
+#include "ui/formurlgrabber.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace ornivex::test {
 namespace {
@@ -51,9 +53,10 @@ protected:
         }
     }
 
-    // Where BitBtn1's centre lies in a main window of the given size: the same window, laid out off
-    // screen with the same fonts and style.
-    QPoint startButtonCentre(const QSize& windowSize) {
+    // Where the centres of the named controls lie in a main window of the given size, or with
+    // inGrabber in a grabber window: the same windows, laid out off screen with the same fonts and style.
+    std::map<QString, QPoint> centres(const QSize& windowSize, const QStringList& names,
+                                      bool inGrabber = false) {
         TempDir folder;
         QFile::link(QCoreApplication::applicationFilePath(), folder.file(QStringLiteral("ornivex")));
         RecordingDesktop desktop;
@@ -63,9 +66,69 @@ protected:
         app::TAppForm form(environment);
         form.resize(windowSize);
         form.show();
+        QWidget* window = &form;
+        if (inGrabber)
+            window = app::TFormURLGrabber::Open(form);
         QTest::qWait(50);
-        auto* button = form.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
-        return button->mapTo(&form, button->rect().center());
+        std::map<QString, QPoint> found;
+        for (const QString& name : names) {
+            auto* control = window->findChild<QWidget*>(name);
+            found[name] = control ? control->mapTo(window, control->rect().center()) : QPoint();
+        }
+        return found;
+    }
+    QPoint startButtonCentre(const QSize& windowSize) {
+        return centres(windowSize, {QStringLiteral("BitBtn1")})[QStringLiteral("BitBtn1")];
+    }
+
+    // Starts the program in its folder on the X display and returns its main window's id and size.
+    std::pair<QString, QSize> startProgram(const QString& executable) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start(executable, {});
+        if (!m_program.waitForStarted())
+            return {};
+        const QString window = findWindow(QStringLiteral("^KESTRAL - Ornivex$"));
+        QTest::qWait(500);
+        return {window, windowSize(window)};
+    }
+    static QString findWindow(const QString& namePattern) {
+        QString window;
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto found = tool(QStringLiteral("xdotool"),
+                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), namePattern});
+                if (found && !found->isEmpty())
+                    window = found->split(u'\n').constFirst();
+                return !window.isEmpty();
+            },
+            30000);
+        return window;
+    }
+    static QSize windowSize(const QString& window) {
+        const auto geometry = tool(QStringLiteral("xdotool"),
+                                   {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        QSize size;
+        for (const QString& line : geometry.value_or(QString()).split(u'\n')) {
+            if (line.startsWith(QStringLiteral("WIDTH=")))
+                size.setWidth(line.mid(6).toInt());
+            if (line.startsWith(QStringLiteral("HEIGHT=")))
+                size.setHeight(line.mid(7).toInt());
+        }
+        return size;
+    }
+    static bool clickAt(const QString& window, const QPoint& at) {
+        return tool(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
+                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")})
+            .has_value();
+    }
+    static bool xdotool(const QStringList& arguments) {
+        return tool(QStringLiteral("xdotool"), arguments).has_value();
     }
 
     TestServer server;
@@ -100,48 +163,16 @@ TEST_F(SmokeTest, TheProgramDownloadsItsListAfterAClickOnTheButton) {
     program.write(QStringLiteral("settings.ini"),
                   ("[Settings]\nSaveLocation=" + downloads.path() + "/\nMultiThreaded=OFF\n").toUtf8());
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    m_program.setProcessEnvironment(environment);
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program.start(executable, {});
-    ASSERT_TRUE(m_program.waitForStarted());
-
     // The window appears with the caption made from the version record.
-    QString window;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const auto found = tool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--name"), QStringLiteral("^KESTRAL - Ornivex$")});
-            if (found && !found->isEmpty())
-                window = found->split(u'\n').constFirst();
-            return !window.isEmpty();
-        },
-        30000));
-    QTest::qWait(500);
+    const auto [window, size] = startProgram(executable);
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(size.isValid());
     // Start-up applied settings.ini and wrote back only what a control changed.
     EXPECT_EQ(program.read(QStringLiteral("settings.ini")),
               ("[Settings]\nSaveLocation=" + downloads.path() + "/\nMultiThreaded=OFF\n").toUtf8());
-    const auto geometry = tool(QStringLiteral("xdotool"),
-                               {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    ASSERT_TRUE(geometry);
-    QSize size;
-    for (const QString& line : geometry->split(u'\n')) {
-        if (line.startsWith(QStringLiteral("WIDTH=")))
-            size.setWidth(line.mid(6).toInt());
-        if (line.startsWith(QStringLiteral("HEIGHT=")))
-            size.setHeight(line.mid(7).toInt());
-    }
-    ASSERT_TRUE(size.isValid()) << geometry->toStdString();
 
     // The user clicks "DOWNLOAD ALL".
-    const QPoint centre = startButtonCentre(size);
-    ASSERT_TRUE(
-        tool(QStringLiteral("xdotool"),
-             {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(centre.x()),
-              QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(clickAt(window, startButtonCentre(size)));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return downloads.exists(QStringLiteral("photo.jpg")); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return downloads.exists(QStringLiteral("dataset.zip.part")); }, 20000));
@@ -161,6 +192,73 @@ TEST_F(SmokeTest, TheProgramDownloadsItsListAfterAClickOnTheButton) {
     EXPECT_EQ(downloads.entries().size(), urls.size());
     EXPECT_EQ(downloads.read(QStringLiteral("dataset.zip")).size(), 1000000);
     EXPECT_FALSE(downloads.exists(QStringLiteral("dataset.zip.part")));
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+}
+
+TEST_F(SmokeTest, AGrabberWindowFillsTheListFromARealPage) {
+    // A real documentation page; the crawl's own fetch (the second request) waits for the screenshot.
+    QFile fixture(QStringLiteral(ORNIVEX_GRABBER_FIXTURES "/libxslt-api-index.html"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const std::string page = fixture.readAll().toStdString();
+    std::atomic<int> requests{0};
+    server.route("/libxslt/html/index.html", [&](const Request&, Connection& c) {
+        if (requests++ == 1)
+            while (!release && !c.peerClosed())
+                c.sleepMs(10);
+        c.respond("HTTP/1.1 200 OK", page);
+    });
+
+    TempDir program;
+    const QString executable = program.file(QStringLiteral("ornivex"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORNIVEX_EXECUTABLE), executable));
+    QFile::setPermissions(executable, QFile::permissions(executable) | QFile::ExeOwner);
+    program.write(QStringLiteral("list.txt"), "https://kept.example/first-line\r\n");
+    const auto [window, size] = startProgram(executable);
+    ASSERT_FALSE(window.isEmpty());
+
+    // The "URL Grabber" tool button opens the window.
+    ASSERT_TRUE(clickAt(window, centres(size, {QStringLiteral("Button1")})[QStringLiteral("Button1")]));
+    const QString grabber = findWindow(QStringLiteral("^URL Grabber$"));
+    ASSERT_FALSE(grabber.isEmpty());
+    QTest::qWait(300);
+    auto at =
+        centres(windowSize(grabber),
+                {QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("RadioButton2")}, true);
+    const QString start = qs(server.url("/libxslt/html/index.html"));
+    ASSERT_TRUE(clickAt(grabber, at[QStringLiteral("Edit1")]));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("key"), QStringLiteral("--window"), grabber, QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--window"), grabber,
+                         QStringLiteral("--delay"), QStringLiteral("5"), start}));
+    ASSERT_TRUE(clickAt(grabber, at[QStringLiteral("Edit2")]));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--window"), grabber, QStringLiteral("html")}));
+    ASSERT_TRUE(clickAt(grabber, at[QStringLiteral("RadioButton2")]));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("key"), QStringLiteral("--window"), grabber, QStringLiteral("Return")}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests == 2; }, 20000));
+    QTest::qWait(1000); // "STOP" and the status text are painted
+    EXPECT_TRUE(
+        tool(QStringLiteral("import"), {QStringLiteral("-window"), grabber,
+                                        QStringLiteral(ORNIVEX_ARTIFACT_DIR "/screenshot-grabber.png")}));
+    release = true;
+
+    // The list receives the page's links on this host that contain "html", each once, in page order.
+    QFile reference(QStringLiteral(ORNIVEX_GRABBER_FIXTURES "/libxslt-api-index.links"));
+    ASSERT_TRUE(reference.open(QIODevice::ReadOnly));
+    QStringList expected = {QStringLiteral("https://kept.example/first-line")};
+    const QString host = qs(server.url(""));
+    for (QString link : QString::fromUtf8(reference.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        link.replace(QStringLiteral("http://docs.example.org"), host);
+        if (link.startsWith(host + u'/') && link.contains(QStringLiteral("html"), Qt::CaseInsensitive) &&
+            !expected.contains(link))
+            expected.append(link);
+    }
+    ASSERT_GT(expected.size(), 20);
+    const QByteArray list = (expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.read(QStringLiteral("list.txt")) == list; }, 20000))
+        << program.read(QStringLiteral("list.txt")).toStdString();
     EXPECT_EQ(m_program.state(), QProcess::Running);
 }
 
