@@ -33,6 +33,9 @@ public:
         if (m_redirected)
             m_redirected(newAddress);
     }
+    // Also polled while the host name is looked up and the connection set up.
+    bool cancelled() const override { return m_stop.load(); }
+
     bool progress(qint64, qint64 announced, const QByteArray&) override {
         // One allocation for a page of announced size instead of a chain of doublings.
         if (announced > 0 && m_body.isEmpty() && m_body.capacity() == 0)
