@@ -5,6 +5,7 @@
 #include "app/startupoptions.h"
 #include "app/urllistfile.h"
 #include "engine/downloader.h"
+#include "makerconfig.h"
 #include "ui/appicons.h"
 #include "ui/desktop.h"
 #include "ui/errortext.h"
@@ -33,10 +34,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#ifndef ORNIVEX_MAKER_WEB_SITE
-#define ORNIVEX_MAKER_WEB_SITE "https://www.kestral.example"
-#endif
 
 namespace ornivex::app {
 

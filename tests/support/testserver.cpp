@@ -133,10 +133,34 @@ public:
                 req.headers.emplace_back(line.substr(0, colon), trim(line.substr(colon + 1)));
             pos = end + 2;
         }
-        return true;
+        return readBody(req, buf.substr(buf.find("\r\n\r\n") + 4));
     }
 
 private:
+    // The body announced by Content-Length; what came with the head is its beginning.
+    bool readBody(Request& req, std::string body) {
+        const std::string length = req.header("Content-Length");
+        const size_t wanted = std::strtoul(length.c_str(), nullptr, 10);
+        if (wanted > (1 << 24))
+            return false;
+        char tmp[4096];
+        while (body.size() < wanted) {
+            pollfd p{m_fd, POLLIN, 100};
+            if ((!m_ssl || SSL_pending(m_ssl) == 0) && ::poll(&p, 1, 100) <= 0) {
+                if (m_server.m_stopping)
+                    return false;
+                continue;
+            }
+            const long n = m_ssl ? SSL_read(m_ssl, tmp, sizeof tmp) : ::recv(m_fd, tmp, sizeof tmp, 0);
+            if (n <= 0)
+                return false;
+            body.append(tmp, static_cast<size_t>(n));
+        }
+        body.resize(wanted);
+        req.body = std::move(body);
+        return true;
+    }
+
     TestServer& m_server;
     int m_fd;
     SSL* m_ssl;
