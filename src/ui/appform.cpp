@@ -119,6 +119,7 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
     TimerSchedule->setTimerType(Qt::PreciseTimer);
 
     connectHandlers();
+    connectMakerServices(environment);
     FormCreate();
     TimerChecker->start();
 }

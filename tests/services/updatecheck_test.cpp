@@ -1,6 +1,7 @@
 // The update check against a local HTTPS stand-in of the maker's update service: what it sends, how it
 // reads every kind of answer, the store it keeps and the errors it records.
 
+#include "checkreply.h"
 #include "servicefixture.h"
 #include "services/checker.h"
 #include "services/checkresponse.h"
@@ -22,16 +23,6 @@ constexpr char kPath[] = "/php/check2.php";
 constexpr char kMachineId[] = "0123456789abcdef0123456789abcdef\n";
 // HMAC-SHA-256 of the program's constant keyed with kMachineId, worked out on its own.
 const QString kGuid = QStringLiteral("98a24fad-c05c-9e24-36c8-f5b1b13d0160");
-
-// The eight lines of a well-formed answer.
-std::string reply(const std::string& version, const std::string& result = "1",
-                  const std::string& important = "",
-                  const std::string& url = "https://dl.example/ornivex.zip",
-                  const std::string& eol = "\r\n") {
-    return "<version>" + version + "</version>" + eol + "<url>" + url + "</url>" + eol +
-           "<date>2024-05-01</date>" + eol + "<result>" + result + "</result>" + eol + "<size>1</size>" +
-           eol + "<important>" + important + "</important>" + eol + "<x></x>" + eol + "<y></y>" + eol;
-}
 
 class UpdateCheckTest : public ServiceFixture {
 protected:
@@ -108,7 +99,7 @@ TEST(CheckErrorsTest, BlankTextsAreIgnoredAndFurtherOnesFollowTwoCarriageReturns
 }
 
 TEST_F(UpdateCheckTest, TheServiceReceivesTheFormFieldsInOrderOverAClosingConnection) {
-    answer(kPath, reply("3.3"));
+    answer(kPath, CheckReply("3.3"));
     check();
     ASSERT_EQ(server.requestCount(), 1);
     const Request r = server.requests()[0];
@@ -126,7 +117,7 @@ TEST_F(UpdateCheckTest, TheServiceReceivesTheFormFieldsInOrderOverAClosingConnec
 }
 
 TEST_F(UpdateCheckTest, WithoutAMachineIdTheGuidLineIsSentEmpty) {
-    answer(kPath, reply("3.3"));
+    answer(kPath, CheckReply("3.3"));
     storeDir.write(QStringLiteral("machine-id"), "not an id\n");
     const auto checker = check();
     ASSERT_EQ(server.requestCount(), 1);
@@ -145,29 +136,29 @@ TEST_F(UpdateCheckTest, EveryKindOfAnswerIsReadAsTheServiceMeantIt) {
         const char* currentVersion; // as stored afterwards
         std::string status = "HTTP/1.1 200 OK";
     } cases[] = {
-        {"newer version", reply("3.4"), true, "3.4", "", "3.4"},
-        {"same version", reply("3.3"), false, "3.3", "", "3.3"},
-        {"older version", reply("3.2"), true, "3.2", "", "3.2"},
-        {"three numbers", reply("3.3.1"), true, "3.3.1", "", "3.3.1"},
-        {"result 0", reply("3.4", "0"), true, "3.4", "", "3.4"},
-        {"letters after", reply("3.4beta"), false, "3.4beta", "", "3.4beta"},
-        {"comma", reply("3,4"), false, "3,4", "", "3,4"},
-        {"letter before", reply("v3.4"), false, "v3.4", "", "v3.4"},
-        {"LF lines", reply("3.4", "1", "", "u", "\n"), true, "3.4", "", "3.4"},
-        {"CR lines", reply("3.4", "1", "", "u", "\r"), true, "3.4", "", "3.4"},
-        {"capital tag", "<Version>3.4</Version>" + reply("3.4").substr(22), false, "", "", ""},
-        {"space before tag", " " + reply("3.4"), false, "", "", ""},
-        {"result 2", reply("3.4", "2"), false, "", invalid, "<none>"},
+        {"newer version", CheckReply("3.4"), true, "3.4", "", "3.4"},
+        {"same version", CheckReply("3.3"), false, "3.3", "", "3.3"},
+        {"older version", CheckReply("3.2"), true, "3.2", "", "3.2"},
+        {"three numbers", CheckReply("3.3.1"), true, "3.3.1", "", "3.3.1"},
+        {"result 0", CheckReply("3.4", "0"), true, "3.4", "", "3.4"},
+        {"letters after", CheckReply("3.4beta"), false, "3.4beta", "", "3.4beta"},
+        {"comma", CheckReply("3,4"), false, "3,4", "", "3,4"},
+        {"letter before", CheckReply("v3.4"), false, "v3.4", "", "v3.4"},
+        {"LF lines", CheckReply("3.4", "1", "", "u", "\n"), true, "3.4", "", "3.4"},
+        {"CR lines", CheckReply("3.4", "1", "", "u", "\r"), true, "3.4", "", "3.4"},
+        {"capital tag", "<Version>3.4</Version>" + CheckReply("3.4").substr(22), false, "", "", ""},
+        {"space before tag", " " + CheckReply("3.4"), false, "", "", ""},
+        {"result 2", CheckReply("3.4", "2"), false, "", invalid, "<none>"},
         {"result without tags", "<version>3.4</version>\r\n<url>u</url>\r\n<date></date>\r\n1\r\n", false, "",
          invalid, "<none>"},
         {"three lines", "<version>3.4</version>\r\n<url>u</url>\r\n<date></date>\r\n", false, "", invalid,
          "<none>"},
-        {"blank first line", "\r\n" + reply("3.4"), false, "", invalid, "<none>"},
+        {"blank first line", "\r\n" + CheckReply("3.4"), false, "", invalid, "<none>"},
         {"refusal", "ERROR: unknown program", false, "", invalid, "<none>"},
-        {"refusal shaped as an answer", "ERROR" + reply("3.4"), false, "", invalid, "<none>"},
+        {"refusal shaped as an answer", "ERROR" + CheckReply("3.4"), false, "", invalid, "<none>"},
         {"empty answer", "", false, "", invalid, "<none>"},
         // The status is not examined: an error page is read like any answer.
-        {"error status", reply("3.4"), true, "3.4", "", "3.4", "HTTP/1.1 500 Internal Server Error"},
+        {"error status", CheckReply("3.4"), true, "3.4", "", "3.4", "HTTP/1.1 500 Internal Server Error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +180,7 @@ TEST_F(UpdateCheckTest, ARedirectIsNotFollowedAndItsBodyIsTheAnswer) {
         c.respond("HTTP/1.1 302 Found", "moved",
                   {"Location: " + server.url("/elsewhere"), "Content-Type: text/plain"});
     });
-    answer("/elsewhere", reply("3.4"));
+    answer("/elsewhere", CheckReply("3.4"));
     const auto checker = check();
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_FALSE(checker->NoticeDue());
@@ -211,7 +202,7 @@ TEST_F(UpdateCheckTest, TheShowUpdateSwitchDecidesWhetherToAskAndWhetherToAnnoun
         QFile::remove(storeDir.file(QStringLiteral("KESTRAL/Ornivex.conf")));
         if (c.stored)
             store("ShowUpdate", QString::fromUtf8(c.stored));
-        answer(kPath, reply("3.4", "1", "Servers move on 1 May."));
+        answer(kPath, CheckReply("3.4", "1", "Servers move on 1 May."));
         server.resetStats();
         boxes.clear();
         const auto checker = check();
@@ -227,7 +218,7 @@ TEST_F(UpdateCheckTest, TheShowUpdateSwitchDecidesWhetherToAskAndWhetherToAnnoun
 }
 
 TEST_F(UpdateCheckTest, TheImportantBoxComesBeforeTheNoticeIsDecidedAndABlankMessageShowsNone) {
-    answer(kPath, reply("3.4", "1", "  Servers move on 1 May.  "));
+    answer(kPath, CheckReply("3.4", "1", "  Servers move on 1 May.  "));
     bool noticeWhileBoxOpen = true;
     QString informedWhileBoxOpen;
     std::unique_ptr<TChecker> checker = std::make_unique<TChecker>(setup());
@@ -242,7 +233,7 @@ TEST_F(UpdateCheckTest, TheImportantBoxComesBeforeTheNoticeIsDecidedAndABlankMes
     EXPECT_TRUE(checker->NoticeDue());
 
     boxes.clear();
-    answer(kPath, reply("3.4", "1", " \t "));
+    answer(kPath, CheckReply("3.4", "1", " \t "));
     EXPECT_TRUE(check()->NoticeDue());
     EXPECT_TRUE(boxes.isEmpty());
 }
@@ -261,7 +252,8 @@ TEST_F(UpdateCheckTest, AServiceThatCannotBeReachedSafelyIsRecordedAndNothingIsR
 
     // A certificate no one vouches for: no answer is taken, and nothing is asked over plain http.
     TestServer untrusted(TestCa::instance().selfSignedCert, TestCa::instance().selfSignedKey);
-    untrusted.route(kPath, [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", reply("3.4")); });
+    untrusted.route(kPath,
+                    [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", CheckReply("3.4")); });
     services::CheckSetup s = setup();
     s.service.host = QStringLiteral("127.0.0.1:%1").arg(untrusted.port());
     TChecker second(s);
@@ -272,7 +264,7 @@ TEST_F(UpdateCheckTest, AServiceThatCannotBeReachedSafelyIsRecordedAndNothingIsR
 }
 
 TEST_F(UpdateCheckTest, AStoreThatCannotBeReadOrWrittenBlocksTheNotice) {
-    answer(kPath, reply("3.4"));
+    answer(kPath, CheckReply("3.4"));
     // A folder where the store's file should be: it cannot be opened.
     ASSERT_TRUE(QDir(storeDir.path()).mkpath(QStringLiteral("KESTRAL/Ornivex.conf")));
     auto checker = check();
@@ -292,7 +284,7 @@ TEST_F(UpdateCheckTest, AStoreThatCannotBeReadOrWrittenBlocksTheNotice) {
 }
 
 TEST_F(UpdateCheckTest, SetShowUpdateWritesTheSwitchForTheNextStart) {
-    answer(kPath, reply("3.3"));
+    answer(kPath, CheckReply("3.3"));
     auto checker = check();
     checker->SetShowUpdate(false);
     EXPECT_EQ(stored("ShowUpdate"), QStringLiteral("0"));
@@ -303,7 +295,7 @@ TEST_F(UpdateCheckTest, SetShowUpdateWritesTheSwitchForTheNextStart) {
 }
 
 TEST_F(UpdateCheckTest, ACheckOnItsOwnThreadPublishesItsResultsWhenItFinishes) {
-    answer(kPath, reply("3.4", "1", "Read me"));
+    answer(kPath, CheckReply("3.4", "1", "Read me"));
     std::atomic<bool> boxOnOtherThread{false};
     services::CheckSetup s = setup();
     const Qt::HANDLE testThread = QThread::currentThreadId();

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,11 @@ protected:
     FormFixture() {
         EXPECT_TRUE(
             QFile::link(QCoreApplication::applicationFilePath(), program.file(QStringLiteral("ornivex"))));
+        // The update check keeps its store beside the test's program and asks a port where nothing
+        // listens, unless a test gives it a service.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, program.path());
+        makerServices.host = QStringLiteral("127.0.0.1:1");
+        makerServices.checkTimeoutMs = 2000;
     }
 
     ~FormFixture() override { closeForm(); }
@@ -50,6 +56,8 @@ protected:
         environment.network.connectTimeoutSec = 5;
         environment.network.stallTimeoutSec = 5;
         environment.scheduleSecondMs = scheduleSecondMs;
+        environment.makerServices = makerServices;
+        environment.makerSecondMs = makerSecondMs;
         m_form = std::make_unique<app::TAppForm>(environment);
         m_form->show();
         m_form->activateWindow();
@@ -109,6 +117,8 @@ protected:
     TempDir program;
     TempDir saveDir;
     RecordingDesktop desktop;
+    services::ServiceSettings makerServices;
+    int makerSecondMs = 1000;
 
 private:
     std::unique_ptr<app::TAppForm> m_form;
