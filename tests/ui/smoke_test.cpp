@@ -5,7 +5,9 @@
 #include "recordingdesktop.h"
 #include "tempdir.h"
 #include "testserver.h"
+#include "ui/aboutbox.h"
 #include "ui/appform.h"
+#include "ui/newver.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +102,13 @@ TEST_F(SmokeTest, TheProgramDownloadsItsListAfterAClickOnTheButton) {
     program.write(QStringLiteral("settings.ini"),
                   ("[Settings]\nSaveLocation=" + downloads.path() + "/\nMultiThreaded=OFF\n").toUtf8());
 
+    // Update notifications are off in the program's per-user store, so it asks no service outside.
+    TempDir config;
+    ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("KESTRAL")));
+    config.write(QStringLiteral("KESTRAL/Ornivex.conf"), "[Settings]\nShowUpdate=0\n");
+
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     m_program.setProcessEnvironment(environment);
@@ -162,6 +170,26 @@ TEST_F(SmokeTest, TheProgramDownloadsItsListAfterAClickOnTheButton) {
     EXPECT_EQ(downloads.read(QStringLiteral("dataset.zip")).size(), 1000000);
     EXPECT_FALSE(downloads.exists(QStringLiteral("dataset.zip.part")));
     EXPECT_EQ(m_program.state(), QProcess::Running);
+}
+
+// The about window with its rain going and the update notice, drawn by Qt as they would be on screen.
+TEST(WindowPictures, TheAboutWindowAndTheUpdateNotice) {
+    RecordingDesktop desktop;
+    const services::AppIdentity identity = services::LoadAppIdentity(QCoreApplication::applicationFilePath());
+    const QString artifacts = QStringLiteral(ORNIVEX_ARTIFACT_DIR);
+
+    app::TAboutBox about(identity, QCoreApplication::applicationFilePath(), desktop, nullptr);
+    about.show();
+    for (int tick = 0; tick < 80; ++tick)
+        about.tmTimerTimer();
+    EXPECT_TRUE(about.grab().save(artifacts + QStringLiteral("/screenshot-about.png")));
+
+    QWidget owner;
+    auto* notice = new app::TNewVer(identity.ProductName(), QStringLiteral("3.4"),
+                                    QStringLiteral("https://dl.example/ornivex-3.4.zip"), desktop, &owner,
+                                    {3600000, 3600000, 3600000, 0});
+    notice->TimerStartTimer();
+    EXPECT_TRUE(notice->grab().save(artifacts + QStringLiteral("/screenshot-newver.png")));
 }
 
 } // namespace
