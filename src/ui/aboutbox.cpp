@@ -5,6 +5,7 @@
 #include "ui/appicons.h"
 #include "ui/clickable.h"
 #include "ui/desktop.h"
+#include "ui/screenplace.h"
 #include "ui/windowdrag.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -26,6 +26,14 @@ constexpr int kClientHeight = 374;
 
 QFont tahoma(int points) {
     return QFont(QStringLiteral("Tahoma"), points);
+}
+
+// A control at a fixed place of its parent, as the window's layout gives it.
+template <typename T> T* place(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* control = new T(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
 }
 
 // The letters on the window's surface, in a fixed-width face 12 pixels high.
@@ -115,31 +123,18 @@ TAboutBox::TAboutBox(const services::AppIdentity& identity, const QString& execu
     black.setColor(QPalette::WindowText, Qt::white);
     setPalette(black);
 
-    auto* panel = new QFrame(this);
+    auto* panel = place<QFrame>(this, "Panel1", QRect(48, 42, 350, 291));
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setAutoFillBackground(true);
     Panel1 = panel;
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(48, 42, 350, 291);
-
-    Image2 = new QLabel(Panel1);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(3, 2, 344, 105);
+    Image2 = place<QLabel>(Panel1, "Image2", QRect(3, 2, 344, 105));
     Image2->setAttribute(Qt::WA_TranslucentBackground);
-
-    auto* bevel = new QFrame(Panel1);
+    auto* bevel = place<QFrame>(Panel1, "Bevel1", QRect(9, 122, 34, 34));
     bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Bevel1 = bevel;
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setGeometry(9, 122, 34, 34);
-    Image1 = new QLabel(Bevel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(1, 1, 32, 32);
+    Image1 = place<QLabel>(Bevel1, "Image1", QRect(1, 1, 32, 32));
     Image1->setAlignment(Qt::AlignCenter);
-
-    Label2 = new QLabel(Panel1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(49, 122, 290, 40);
+    Label2 = place<QLabel>(Panel1, "Label2", QRect(49, 122, 290, 40));
     Label2->setWordWrap(true);
     Label2->setTextFormat(Qt::PlainText);
     Label2->setFont(tahoma(12));
@@ -147,12 +142,8 @@ TAboutBox::TAboutBox(const services::AppIdentity& identity, const QString& execu
     QPalette buttonColours = palette();
     buttonColours.setColor(QPalette::Button, QColor(40, 40, 40));
     buttonColours.setColor(QPalette::ButtonText, Qt::white);
-    BitBtn1 = new QPushButton(Panel1);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(49, 224, 122, 33);
-    BitBtn2 = new QPushButton(Panel1);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(177, 224, 122, 33);
+    BitBtn1 = place<QPushButton>(Panel1, "BitBtn1", QRect(49, 224, 122, 33));
+    BitBtn2 = place<QPushButton>(Panel1, "BitBtn2", QRect(177, 224, 122, 33));
     BitBtn2->setIcon(downArrow());
     // Right to left puts the arrow after the caption.
     BitBtn2->setLayoutDirection(Qt::RightToLeft);
@@ -164,9 +155,7 @@ TAboutBox::TAboutBox(const services::AppIdentity& identity, const QString& execu
     BitBtn1->setDefault(true);
     setTabOrder(BitBtn1, BitBtn2);
 
-    Label5 = new ClickLabel(Panel1);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setGeometry(2, 291 - 24, 346, 18);
+    Label5 = place<ClickLabel>(Panel1, "Label5", QRect(2, 291 - 24, 346, 18));
     Label5->setAlignment(Qt::AlignCenter);
     QFont link(QStringLiteral("MS Sans Serif"), 8);
     link.setUnderline(true);
@@ -256,11 +245,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(*this);
     // The grid is made from the window's outer size, known once it has its frame.
     if (frameGeometry().size() != QSize(m_rain.bitmapWidth, m_rain.bitmapHeight))
         StartRain();

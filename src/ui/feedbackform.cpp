@@ -4,6 +4,7 @@
 #include "ui/appicons.h"
 #include "ui/clickable.h"
 #include "ui/desktop.h"
+#include "ui/screenplace.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace ornivex::app {
@@ -135,11 +135,7 @@ void TFeedbackForm::showEvent(QShowEvent* event) {
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(*this);
 }
 
 // The chosen panel looks pressed in the highlight colours, the other raised in the button face.
