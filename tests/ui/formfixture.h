@@ -6,6 +6,7 @@
 #include "app/settingsstore.h"
 #include "qtprinters.h"
 #include "recordingdesktop.h"
+#include "services/checker.h"
 #include "tempdir.h"
 #include "testserver.h"
 #include "ui/appform.h"
@@ -43,7 +44,12 @@ protected:
         makerServices.checkTimeoutMs = 2000;
     }
 
-    ~FormFixture() override { closeForm(); }
+    // No update check outlives the test: it may still write into the program's folder.
+    ~FormFixture() override {
+        closeForm();
+        for (const auto& check : m_checks)
+            EXPECT_TRUE(waitFor([&] { return check.expired(); }, 30000));
+    }
 
     QString executable() const { return program.file(QStringLiteral("ornivex")); }
 
@@ -73,6 +79,8 @@ protected:
             m_form->runState().StopRequested = true;
             waitFor([&] { return !m_form->runGoing(); });
         }
+        if (m_form->checker())
+            m_checks.push_back(m_form->checker());
         m_form.reset();
     }
 
@@ -122,6 +130,7 @@ protected:
 
 private:
     std::unique_ptr<app::TAppForm> m_form;
+    std::vector<std::weak_ptr<const services::TChecker>> m_checks;
 };
 
 } // namespace ornivex::test

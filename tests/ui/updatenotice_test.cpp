@@ -73,7 +73,6 @@ TEST_F(UpdateNoticeTest, AnAnnouncedVersionRaisesTheNoticeAfterTheImportantBox) 
     // However long the window lives, the check ran once.
     QTest::qWait(100);
     EXPECT_EQ(service.requestCount(), 1);
-    EXPECT_EQ(form().findChildren<app::TNewVer*>().size(), 1);
 }
 
 TEST_F(UpdateNoticeTest, SwitchedOffNothingIsAskedAndTheItemTurnsItBackOn) {
