@@ -7,6 +7,9 @@ namespace ornivex::services {
 UpdateCheckStore::UpdateCheckStore(const QString& companyName, const QString& productName)
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, companyName,
                                              productName)) {
+    // Opened on the check's thread, written later by the UI thread: every write syncs at once, so it needs
+    // no thread's event loop for its deferred writes.
+    m_settings->moveToThread(nullptr);
     m_open = m_settings->status() == QSettings::NoError;
     m_settings->beginGroup(QStringLiteral("Settings"));
 }
