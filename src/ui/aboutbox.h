@@ -3,6 +3,7 @@
 #include "services/appidentity.h"
 #include "services/popupguard.h"
 #include "services/rain.h"
+#include "ui/clickable.h"
 
 #include <QDialog>
 #include <QImage>
@@ -17,8 +18,6 @@ namespace ornivex::app {
 
 class Desktop;
 class WindowDrag;
-template <typename Base> class Clickable;
-using ClickLabel = Clickable<QLabel>;
 
 // The about window: the program's name, version and icon under the maker's logo, the maker's web
 // address, an "Info" menu of the maker's pages and the licence, and green letters raining in the black

@@ -3,6 +3,7 @@
 #include "services/appidentity.h"
 #include "services/feedback.h"
 #include "services/servicesettings.h"
+#include "ui/clickable.h"
 
 #include <QDialog>
 
@@ -15,8 +16,6 @@ class QPushButton;
 namespace ornivex::app {
 
 class Desktop;
-template <typename Base> class Clickable;
-using ClickPanel = Clickable<QFrame>;
 
 // The feedback window: a like or dislike choice, a message and an optional e-mail address, sent to the
 // maker's feedback service with "Send". Nothing of it is kept after it closes.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/clickable.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -13,8 +15,6 @@ namespace ornivex::app {
 
 class Desktop;
 class WindowDrag;
-template <typename Base> class Clickable;
-using ClickLabel = Clickable<QLabel>;
 
 // The notice's timers; tests run them on a short second or drive the handlers themselves.
 struct NewVerTiming {
