@@ -6,6 +6,7 @@
 #include "app/urllistfile.h"
 #include "engine/downloader.h"
 #include "grabber/processlink.h"
+#include "makerconfig.h"
 #include "ui/appicons.h"
 #include "ui/desktop.h"
 #include "ui/errortext.h"
@@ -35,10 +36,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#ifndef ORNIVEX_MAKER_WEB_SITE
-#define ORNIVEX_MAKER_WEB_SITE "https://www.kestral.example"
-#endif
 
 namespace ornivex::app {
 
@@ -124,6 +121,7 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
     TimerSchedule->setTimerType(Qt::PreciseTimer);
 
     connectHandlers();
+    connectMakerServices(environment);
     FormCreate();
     TimerChecker->start();
 }

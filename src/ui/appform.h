@@ -4,9 +4,11 @@
 #include "app/settingsstore.h"
 #include "engine/runcontext.h"
 #include "services/appidentity.h"
+#include "services/servicesettings.h"
 
 #include <QMainWindow>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -21,6 +23,10 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 
+namespace ornivex::services {
+class TChecker;
+}
+
 namespace ornivex::app {
 
 class Desktop;
@@ -33,6 +39,11 @@ struct AppFormEnvironment {
     engine::NetworkSettings network; // the fetches' connection settings
     int scheduleSecondMs = 1000;     // one second of the scheduler's interval
     QString makerWebSite;            // in front of "/help/"; empty: the built-in address
+
+    // The maker services: where they are asked, and a second of the update check's and the notice's
+    // timers. Tests point them at a local service and shorten the second.
+    services::ServiceSettings makerServices;
+    int makerSecondMs = 1000;
 };
 
 // The main window: the URL list, the options of a run, the start button, the run's status, the menus and
@@ -94,6 +105,11 @@ public:
     void appendErrorLog(const QString& line) override;
     void showErrorBox(const QString& text) override;
     void runFinished(quint32 elapsedMs) override;
+
+    // The maker services: the update check once it has started (null before), and whether it is still
+    // going on (the program does not wait for it at its end).
+    std::shared_ptr<const services::TChecker> checker() const { return m_checker; }
+    bool updateCheckRunning() const;
 
 signals:
     // The user ended the program (the window was closed while no run was going on).
@@ -204,6 +220,17 @@ private:
     QTimer* TimerChecker;
     QTimer* TimerMultiThreadStatus;
     QTimer* TimerSchedule;
+
+    // The maker services (appformservices.cpp): the update check, its notice, feedback and about.
+    void connectMakerServices(const AppFormEnvironment& environment);
+    void TimerCheckerTimer();
+    void UpdateNotifications1Click();
+    void SendFeedback1Click();
+    void About1Click();
+    services::ServiceSettings m_makerServices;
+    int m_makerSecondMs = 1000;
+    bool m_checkStarted = false;
+    std::shared_ptr<services::TChecker> m_checker;
 };
 
 } // namespace ornivex::app

@@ -36,6 +36,10 @@ int RunOrnivex(int argc, char** argv) {
     // A run still going on is not waited for (see TAppForm::closeEvent).
     if (form.runGoing())
         desktop.endProcessNow();
+    // Nor is an update check still waiting for its service: the process ends before anything it uses
+    // is torn down.
+    if (form.updateCheckRunning())
+        desktop.endProcessNow();
     return result;
 }
 

@@ -63,7 +63,11 @@ std::optional<ListFileChoice> chooseListFile(QWidget* parent, QFileDialog::Accep
 } // namespace
 
 void SystemDesktop::message(QWidget* parent, Icon icon, const QString& caption, const QString& text) {
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, parent);
+    // A bare CR breaks a line in the program's texts, as it does in a Windows message box; Qt's plain
+    // text breaks lines only at LF.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QMessageBox box(boxIcon(icon), caption, shown, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -113,24 +113,8 @@ public:
     // Reads one request head; false on a closed or broken connection.
     bool readRequest(Request& req) {
         std::string buf;
-        char tmp[4096];
         while (buf.find("\r\n\r\n") == std::string::npos) {
-            pollfd p{m_fd, POLLIN, 100};
-            if (m_ssl && SSL_pending(m_ssl) == 0 && ::poll(&p, 1, 100) <= 0) {
-                if (m_server.m_stopping)
-                    return false;
-                continue;
-            }
-            if (!m_ssl && ::poll(&p, 1, 100) <= 0) {
-                if (m_server.m_stopping)
-                    return false;
-                continue;
-            }
-            const long n = m_ssl ? SSL_read(m_ssl, tmp, sizeof tmp) : ::recv(m_fd, tmp, sizeof tmp, 0);
-            if (n <= 0)
-                return false;
-            buf.append(tmp, static_cast<size_t>(n));
-            if (buf.size() > (1 << 20))
+            if (!readMore(buf) || buf.size() > (1 << 20))
                 return false;
         }
         size_t pos = buf.find("\r\n");
@@ -153,10 +137,43 @@ public:
                 req.headers.emplace_back(line.substr(0, colon), trim(line.substr(colon + 1)));
             pos = end + 2;
         }
-        return true;
+        return readBody(req, buf.substr(buf.find("\r\n\r\n") + 4));
     }
 
 private:
+    // The body announced by Content-Length; what came with the head is its beginning.
+    bool readBody(Request& req, std::string body) {
+        const std::string length = req.header("Content-Length");
+        const size_t wanted = std::strtoul(length.c_str(), nullptr, 10);
+        if (wanted > (1 << 24))
+            return false;
+        while (body.size() < wanted) {
+            if (!readMore(body))
+                return false;
+        }
+        body.resize(wanted);
+        req.body = std::move(body);
+        return true;
+    }
+
+    // Appends the next bytes the peer sends; false when it has closed or the server is stopping.
+    bool readMore(std::string& buf) {
+        char tmp[4096];
+        while (true) {
+            pollfd p{m_fd, POLLIN, 100};
+            if ((!m_ssl || SSL_pending(m_ssl) == 0) && ::poll(&p, 1, 100) <= 0) {
+                if (m_server.m_stopping)
+                    return false;
+                continue;
+            }
+            const long n = m_ssl ? SSL_read(m_ssl, tmp, sizeof tmp) : ::recv(m_fd, tmp, sizeof tmp, 0);
+            if (n <= 0)
+                return false;
+            buf.append(tmp, static_cast<size_t>(n));
+            return true;
+        }
+    }
+
     TestServer& m_server;
     int m_fd;
     SSL* m_ssl;

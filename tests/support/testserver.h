@@ -23,6 +23,7 @@ struct Request {
     std::string target; // path and query as sent
     std::string version;
     std::vector<std::pair<std::string, std::string>> headers;
+    std::string body; // as many bytes as Content-Length announced
 
     // The value of the first header of that name (case-insensitive), or "" when absent.
     std::string header(std::string_view name) const;

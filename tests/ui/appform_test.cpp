@@ -54,6 +54,7 @@ TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) 
     EXPECT_EQ(agents->currentIndex(), 0);
     EXPECT_TRUE(agents->currentText().startsWith(QStringLiteral("Mozilla/5.0 (Windows NT 6.1)")));
     EXPECT_TRUE(widget<QTimer>("TimerChecker")->isActive());
+    EXPECT_EQ(widget<QTimer>("TimerChecker")->interval(), 1000);
     EXPECT_FALSE(widget<QTimer>("TimerMultiThreadStatus")->isActive());
     EXPECT_FALSE(widget<QTimer>("TimerSchedule")->isActive());
     EXPECT_EQ(widget<QTimer>("TimerSchedule")->interval(), 60000);

@@ -6,6 +6,7 @@
 #include "app/settingsstore.h"
 #include "qtprinters.h"
 #include "recordingdesktop.h"
+#include "services/checker.h"
 #include "tempdir.h"
 #include "testserver.h"
 #include "ui/appform.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -35,9 +37,19 @@ protected:
     FormFixture() {
         EXPECT_TRUE(
             QFile::link(QCoreApplication::applicationFilePath(), program.file(QStringLiteral("ornivex"))));
+        // The update check keeps its store beside the test's program and asks a port where nothing
+        // listens, unless a test gives it a service.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, program.path());
+        makerServices.host = QStringLiteral("127.0.0.1:1");
+        makerServices.checkTimeoutMs = 2000;
     }
 
-    ~FormFixture() override { closeForm(); }
+    // No update check outlives the test: it may still write into the program's folder.
+    ~FormFixture() override {
+        closeForm();
+        for (const auto& check : m_checks)
+            EXPECT_TRUE(waitFor([&] { return check.expired(); }, 30000));
+    }
 
     QString executable() const { return program.file(QStringLiteral("ornivex")); }
 
@@ -50,6 +62,8 @@ protected:
         environment.network.connectTimeoutSec = 5;
         environment.network.stallTimeoutSec = 5;
         environment.scheduleSecondMs = scheduleSecondMs;
+        environment.makerServices = makerServices;
+        environment.makerSecondMs = makerSecondMs;
         m_form = std::make_unique<app::TAppForm>(environment);
         m_form->show();
         m_form->activateWindow();
@@ -65,6 +79,8 @@ protected:
             m_form->runState().StopRequested = true;
             waitFor([&] { return !m_form->runGoing(); });
         }
+        if (m_form->checker())
+            m_checks.push_back(m_form->checker());
         m_form.reset();
     }
 
@@ -109,9 +125,12 @@ protected:
     TempDir program;
     TempDir saveDir;
     RecordingDesktop desktop;
+    services::ServiceSettings makerServices;
+    int makerSecondMs = 1000;
 
 private:
     std::unique_ptr<app::TAppForm> m_form;
+    std::vector<std::weak_ptr<const services::TChecker>> m_checks;
 };
 
 } // namespace ornivex::test

@@ -26,8 +26,13 @@ struct RecordedMessage {
 class RecordingDesktop final : public app::Desktop {
 public:
     void message(QWidget*, Icon icon, const QString& caption, const QString& text) override {
-        std::lock_guard lock(m_mutex);
-        m_messages.push_back({icon, caption, text});
+        const RecordedMessage shown{icon, caption, text};
+        {
+            std::lock_guard lock(m_mutex);
+            m_messages.push_back(shown);
+        }
+        if (onMessage)
+            onMessage(shown);
     }
     bool askYesNo(const QString& caption, const QString& text) override {
         std::lock_guard lock(m_mutex);
@@ -74,6 +79,8 @@ public:
     std::optional<app::ListFileChoice> openChoice;
     std::optional<app::ListFileChoice> saveChoice;
     std::function<void(QDialog&)> onModal;
+    // Runs while a box is "open" (on the thread that showed it).
+    std::function<void(const RecordedMessage&)> onMessage;
 
     QStringList folderDialogs;
     std::vector<QUrl> openedUrls;

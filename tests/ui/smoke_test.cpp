@@ -5,8 +5,10 @@
 #include "recordingdesktop.h"
 #include "tempdir.h"
 #include "testserver.h"
+#include "ui/aboutbox.h"
 #include "ui/appform.h"
 #include "ui/formurlgrabber.h"
+#include "ui/newver.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +85,12 @@ protected:
 
     // Starts the program in its folder on the X display and returns its main window's id and size.
     std::pair<QString, QSize> startProgram(const QString& executable) {
+        // Update notifications are off in the program's per-user store, so it asks no service outside.
+        if (!QDir(m_config.path()).mkpath(QStringLiteral("KESTRAL")))
+            return {};
+        m_config.write(QStringLiteral("KESTRAL/Ornivex.conf"), "[Settings]\nShowUpdate=0\n");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         m_program.setProcessEnvironment(environment);
@@ -133,6 +140,7 @@ protected:
 
     TestServer server;
     std::atomic<bool> release{false};
+    TempDir m_config;
     QProcess m_program;
 };
 
@@ -260,6 +268,26 @@ TEST_F(SmokeTest, AGrabberWindowFillsTheListFromARealPage) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return program.read(QStringLiteral("list.txt")) == list; }, 20000))
         << program.read(QStringLiteral("list.txt")).toStdString();
     EXPECT_EQ(m_program.state(), QProcess::Running);
+}
+
+// The about window with its rain going and the update notice, drawn by Qt as they would be on screen.
+TEST(WindowPictures, TheAboutWindowAndTheUpdateNotice) {
+    RecordingDesktop desktop;
+    const services::AppIdentity identity = services::LoadAppIdentity(QCoreApplication::applicationFilePath());
+    const QString artifacts = QStringLiteral(ORNIVEX_ARTIFACT_DIR);
+
+    app::TAboutBox about(identity, QCoreApplication::applicationFilePath(), desktop, nullptr);
+    about.show();
+    for (int tick = 0; tick < 80; ++tick)
+        about.tmTimerTimer();
+    EXPECT_TRUE(about.grab().save(artifacts + QStringLiteral("/screenshot-about.png")));
+
+    QWidget owner;
+    auto* notice = new app::TNewVer(identity.ProductName(), QStringLiteral("3.4"),
+                                    QStringLiteral("https://dl.example/ornivex-3.4.zip"), desktop, &owner,
+                                    {3600000, 3600000, 3600000, 0});
+    notice->TimerStartTimer();
+    EXPECT_TRUE(notice->grab().save(artifacts + QStringLiteral("/screenshot-newver.png")));
 }
 
 } // namespace
