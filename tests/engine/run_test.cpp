@@ -40,8 +40,15 @@ TEST_F(DownloadRun, SequentialRunFetchesALineAppendedDuringTheRun) {
 }
 
 TEST_F(DownloadRun, MultiThreadedRunStaysWithinItsBoundAndIgnoresAppendedLines) {
-    route("/", [](const Request& r, Connection& c) {
+    // Counted around the server's pause only: a handler that has sent its reply may still be ending
+    // while the worker that read it has already asked for its next line.
+    std::atomic<int> active{0}, peak{0};
+    route("/", [&](const Request& r, Connection& c) {
+        const int now = ++active;
+        for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
+        }
         c.sleepMs(150);
+        --active;
         serveName(r, c);
     });
     QStringList lines;
@@ -58,8 +65,8 @@ TEST_F(DownloadRun, MultiThreadedRunStaysWithinItsBoundAndIgnoresAppendedLines) 
     ASSERT_TRUE(host.waitFinished());
     const int bound = engine::TDownloader::ParallelBound(run, 1000);
     EXPECT_EQ(bound, 2 * QThread::idealThreadCount());
-    EXPECT_LE(http.maxConcurrent(), bound);
-    EXPECT_GE(http.maxConcurrent(), std::min(bound, 2));
+    EXPECT_LE(peak.load(), bound);
+    EXPECT_GE(peak.load(), std::min(bound, 2));
     EXPECT_EQ(dir.entries().size(), 20);
     EXPECT_FALSE(dir.exists("late"));
     EXPECT_TRUE(host.startReports().isEmpty()); // a multi-threaded run shows only its counters
