@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: a normal build, then AddressSanitizer + UndefinedBehaviorSanitizer;
-# then the engine's tests under ThreadSanitizer; then replays the fuzzers' seed inputs and fuzzes each
-# target for a short while.
+# then the engine's, the grabber's and the services' tests under ThreadSanitizer; then replays the fuzzers'
+# seed inputs and fuzzes each target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
@@ -30,11 +30,12 @@ pass "tests" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 pass "tests under AddressSanitizer and UndefinedBehaviorSanitizer" build-asan -DCMAKE_BUILD_TYPE=Debug \
     -DORNIVEX_SANITIZE=ON -DORNIVEX_BUILD_BENCH=OFF
-echo "=== engine tests under ThreadSanitizer ==="
+echo "=== engine, grabber and services tests under ThreadSanitizer ==="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORNIVEX_SANITIZE_THREAD=ON \
     -DORNIVEX_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target engine_tests
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ASAN_OPTIONS= ./build-tsan/tests/engine/engine_tests \
-    --gtest_brief=1
+cmake --build build-tsan -j "$jobs" --target engine_tests grabber_tests services_tests
+for t in engine/engine_tests grabber/grabber_tests services/services_tests; do
+    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" ASAN_OPTIONS= ./build-tsan/tests/$t --gtest_brief=1
+done
 echo "=== fuzzers: seed inputs, then 20 s each ==="
 tests/fuzz/run-fuzz.sh 20

@@ -172,6 +172,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     record.line = line;
     if (run.state.StopRequested.load()) {
         record.outcome = LineRecord::Outcome::Stopped;
+        run.host.lineFinished(record);
         run.state.report.add(std::move(record));
         return;
     }
@@ -230,6 +231,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         ++counters.Downloaded;
         record.outcome = LineRecord::Outcome::Downloaded;
         record.seconds = clock.elapsed() / 1000.0;
+        run.host.lineFinished(record);
         run.state.report.add(std::move(record));
         return;
     }
@@ -241,6 +243,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     record.outcome = outcome.cut ? LineRecord::Outcome::Stopped : LineRecord::Outcome::Failed;
     record.error = outcome.error;
     record.seconds = clock.elapsed() / 1000.0;
+    run.host.lineFinished(record);
     run.state.report.add(std::move(record));
     const QString errorMessage =
         QStringLiteral("Download Error: ") + outcome.error + QStringLiteral(" URL: ") + requestUrl;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/runreport.h"
+
 #include <QString>
 
 namespace ornivex::engine {
@@ -24,6 +26,10 @@ public:
 
     virtual void appendErrorLog(const QString& line) = 0;
     virtual void showErrorBox(const QString& text) = 0;
+
+    // A line has ended (also one that a stop skipped), with what became of it. Called on the line's
+    // thread; the window needs nothing of it, a host without a window prints it.
+    virtual void lineFinished(const LineRecord& record) { Q_UNUSED(record); }
 
     // The completion step; called exactly once per run, as the run thread's last use of the host.
     virtual void runFinished(quint32 elapsedMs) = 0;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <optional>
+
+namespace ornivex::app {
+
+// What "ornivex --download LIST ..." was asked to do.
+struct CommandLine {
+    QString list;   // a file, or "-" for standard input
+    QString folder; // empty: the current folder
+    bool parallel = false;
+    bool overwrite = false;
+    bool fullUrl = false;
+    bool includeParameters = false;
+    QString userAgent;
+    bool retry = false;
+    bool keepConnections = false;
+    QString report; // empty: none
+    bool help = false;
+    bool version = false;
+};
+
+// The arguments after the program's name; nothing (and the reason in error) when they are not usable.
+std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error);
+
+// Runs the lines of the list through the download engine without a window: one line per finished line
+// and a summary on standard error. Exit codes: 0 every line downloaded, 1 any failed, 2 a usage error
+// or an unreadable list or folder. Reads and writes no settings.ini and no list.txt.
+int RunCommandLine(const QStringList& arguments, const QString& executablePath, std::FILE* out,
+                   std::FILE* err);
+
+// Whether the program was started with arguments for the command line rather than for its window.
+bool IsCommandLine(int argc, char** argv);
+
+} // namespace ornivex::app
