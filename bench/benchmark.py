@@ -196,6 +196,7 @@ http {{
 
 ORNIVEX = "Ornivex multi-threaded"
 ORNIVEX_SEQ = "Ornivex sequential"
+ORNIVEX_KEPT = "Ornivex multi-threaded, kept connections"
 ORNIVEX_SEQ_DROPPED = "Ornivex sequential, reports dropped"
 CURL_CLOSE = "curl --parallel, Connection: close"
 
@@ -224,6 +225,9 @@ def tools(bench_bin):
     return [
         Tool(ORNIVEX, "ornivex", lambda lst, cfg, d, ca: [bench_bin, lst, d, "--multi"] + ca_opt("--ca", ca)),
         Tool(ORNIVEX_SEQ, "ornivex", lambda lst, cfg, d, ca: [bench_bin, lst, d, "--sequential"] + ca_opt("--ca", ca)),
+        # "Keep Connections Open": the lines of the run reuse open connections.
+        Tool(ORNIVEX_KEPT, "ornivex",
+             lambda lst, cfg, d, ca: [bench_bin, lst, d, "--multi", "--keep-connections"] + ca_opt("--ca", ca)),
         Tool("wget", "peer", lambda lst, cfg, d, ca: ["wget", "-q", "-i", lst, "-P", d]
              + ca_opt("--ca-certificate", ca, True)),
         Tool("curl --parallel", "peer", lambda lst, cfg, d, ca: curl_parallel(cfg, d, ca)),
@@ -533,6 +537,12 @@ def report(bench, limits, started, elapsed):
             if CURL_CLOSE in wall:
                 targets.append(f"- {tag}: Ornivex multi-threaded / {CURL_CLOSE} = {ours / wall[CURL_CLOSE]:.2f} "
                                "(both open one connection per file)")
+        if ORNIVEX_KEPT in wall:
+            if name == "S":
+                target(f"{ORNIVEX_KEPT} / curl --parallel", wall[ORNIVEX_KEPT] / wall.get("curl --parallel", float("nan")),
+                       1.0)
+            elif ours:
+                target(f"{ORNIVEX_KEPT} / {ORNIVEX}", wall[ORNIVEX_KEPT] / ours, 1.0)
         if ORNIVEX_SEQ in wall and "wget" in wall and name in "LM":
             target("Ornivex sequential / wget", wall[ORNIVEX_SEQ] / wall["wget"], 1.0)
         if name == "L":

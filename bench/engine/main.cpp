@@ -1,4 +1,5 @@
 // ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N] [--drop-reports]
+//               [--keep-connections]
 //
 // Downloads every line of LIST into FOLDER through TDownloader, as a press of "DOWNLOAD ALL" would,
 // with "Overwrite" on and "Display Errors" off. The run's reports are handed over to the main thread
@@ -20,8 +21,8 @@ using namespace ornivex;
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N]\n");
+    std::fprintf(stderr, "usage: ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N]\n"
+                         "                     [--drop-reports] [--keep-connections]\n");
     return 2;
 }
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     QString caFile;
     int workers = 0;
     bool handOver = true;
+    bool keepConnections = false;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
             workers = args.at(++i).toInt();
         else if (a == QLatin1String("--drop-reports"))
             handOver = false;
+        else if (a == QLatin1String("--keep-connections"))
+            keepConnections = true;
         else if (a.startsWith(QLatin1String("--")))
             return usage();
         else
@@ -67,6 +71,7 @@ int main(int argc, char** argv) {
     options.saveFolder = positional.at(1);
     options.overwrite = true;
     options.multiThreaded = multi;
+    options.keepConnections = keepConnections;
     options.userAgent = QStringLiteral("Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) "
                                        "Chrome/41.0.2228.0 Safari/537.36");
     engine::SharedOptions shared;

@@ -413,14 +413,24 @@ enum class Ending { Done, Stopped, Stalled, Failed };
 // request and the stall rule are looked at every kPollMs in every phase, the host-name lookup
 // included (a blocking call would sit in a slow lookup for as long as it takes).
 Ending perform(CURL* c, Transfer& t, const NetworkSettings& network, CURLcode& rc) {
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK)
+    // One multi handle per thread, kept from one fetch to the next: making one costs a socket pair and
+    // its set-up, a noticeable share of a small file. It never holds a connection of its own between
+    // fetches (the easy handle, or the run's pool, does).
+    thread_local std::unique_ptr<CURLM, MultiDeleter> threadMulti(curl_multi_init());
+    CURLM* const multiHandle = threadMulti.get();
+    struct Detach {
+        CURLM* multi;
+        CURL* easy;
+        ~Detach() { curl_multi_remove_handle(multi, easy); }
+    };
+    if (!multiHandle || curl_multi_add_handle(multiHandle, c) != CURLM_OK)
         return Ending::Failed;
+    const Detach detach{multiHandle, c};
     const auto stallLimit = std::chrono::seconds(network.stallTimeoutSec);
     Ending ending = Ending::Done;
     int running = 1;
     while (true) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (curl_multi_perform(multiHandle, &running) != CURLM_OK) {
             ending = Ending::Failed;
             break;
         }
@@ -434,17 +444,16 @@ Ending perform(CURL* c, Transfer& t, const NetworkSettings& network, CURLcode& r
             ending = Ending::Stalled;
             break;
         }
-        if (curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
+        if (curl_multi_poll(multiHandle, nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
             ending = Ending::Failed;
             break;
         }
     }
     rc = CURLE_OK;
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+    while (CURLMsg* msg = curl_multi_info_read(multiHandle, &left))
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == c)
             rc = msg->data.result;
-    curl_multi_remove_handle(multi.get(), c);
     return ending;
 }
 
@@ -499,6 +508,9 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_getinfo(c, CURLINFO_CAINFO, &builtInBundle);
     const std::optional<Trust> trust = trustFor(caFile.isEmpty() ? QByteArray(builtInBundle) : caFile);
     const std::unique_ptr<X509_STORE, StoreDeleter> storeRef(trust ? trust->store : nullptr);
+    // libcurl keeps the trust store it built in the multi handle, which lives on from one fetch to the
+    // next; the trust of a fetch is its own (the store below is already built once per trust file).
+    curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, setUpTlsContext);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, trust ? trust->store : nullptr);
     if (trust) {
@@ -509,10 +521,15 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     }
     // A run's pool keeps connections (and their TLS sessions) for the run's lines, all of which trust
     // the same roots; otherwise TLS sessions are kept per trust file for the whole process.
-    if (CURLSH* pool = request.connections ? static_cast<CURLSH*>(request.connections->share()) : nullptr)
+    if (CURLSH* pool = request.connections ? static_cast<CURLSH*>(request.connections->share()) : nullptr) {
         curl_easy_setopt(c, CURLOPT_SHARE, pool);
-    else if (trust)
-        curl_easy_setopt(c, CURLOPT_SHARE, trust->sessions);
+    } else {
+        // A connection of its own, closed at the end: none is taken from or left to another fetch.
+        curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+        if (trust)
+            curl_easy_setopt(c, CURLOPT_SHARE, trust->sessions);
+    }
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.network.connectTimeoutSec);
     curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, onConnected);
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);

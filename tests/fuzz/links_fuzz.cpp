@@ -13,16 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString start = QStringLiteral("http://www.example.org/dir/page.html");
     const LinkResolver resolver(start);
     QStringList links;
-    ExtractLinks(page, start, [&](const QString& value, const QString& base) {
+    ExtractLinks(page, start, [&](QStringView value, const QString& base) {
         const std::optional<QString> link =
             base.isEmpty() ? ResolveLink(value, base) : resolver.resolve(value);
         if (!link)
-            return;
+            return true;
         for (const GrabScope scope :
              {GrabScope::AllDomainNames, GrabScope::DomainName, GrabScope::SubdomainNameOnly})
             (void)InScope(*link, start, scope);
         if (PassesFilter(*link, QStringLiteral("HTML")))
             links << *link;
+        return true;
     });
     (void)WithoutListedLines(QStringLiteral("http://www.example.org/a.html\nhttp://www.example.org/b.html\n"),
                              links);
