@@ -1,5 +1,6 @@
-// Times keystrokes in a long URL list through the real main window on the offscreen platform: the time
-// the UI thread spends on one keystroke (the key event, every event it leaves behind, and the repaint),
+// Times keystrokes in a long URL list through the real main window on the offscreen platform: what one
+// keystroke costs the UI thread (the key event, every event it leaves behind, and the repaint), as CPU
+// time of that thread (what the keystroke costs, whatever else the machine runs) and as wall-clock time,
 // and how long list.txt takes to show it.
 //
 //   bench_typing [lines] [keystrokes per kind]      defaults: 200000 lines, 200 keystrokes
@@ -14,11 +15,12 @@
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace ornivex::app;
@@ -47,22 +49,33 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The CPU time of the calling thread in milliseconds.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct Figures {
     double median, p90, max;
 };
 
 Figures Summary(std::vector<double> values) {
+    if (values.empty())
+        return {0, 0, 0};
     std::sort(values.begin(), values.end());
-    auto at = [&](double q) { return values[std::min(values.size() - 1, size_t(q * values.size()))]; };
+    auto at = [&](double q) {
+        return values[std::min(values.size() - 1, size_t(q * values.size()))];
+    };
     return {at(0.5), at(0.9), values.back()};
 }
 
 struct Kind {
     const char* name;
-    int line;        // where the caret goes before the keystrokes: a line index, -1 for the end
-    Qt::Key key;     // the key pressed
-    char text;       // its character, 0 for none
-    int sizeChange;  // what one keystroke does to the size of list.txt
+    int line;       // where the caret goes before the keystrokes: a line index, -1 for the end
+    Qt::Key key;    // the key pressed
+    char text;      // its character, 0 for none
+    int sizeChange; // what one keystroke does to the size of list.txt
 };
 
 } // namespace
@@ -109,7 +122,8 @@ int main(int argc, char** argv) {
         {"Backspace in the middle", lines / 2, Qt::Key_Backspace, 0, -1},
         {"Enter in the middle", lines / 2, Qt::Key_Return, 0, 2},
     };
-    std::printf("%-26s %9s %9s %9s   %s\n", "keystroke", "median", "p90", "max", "list.txt shows it after (median)");
+    std::printf("%-25s | UI thread CPU: median    p90    max | wall: median    p90    max | list.txt after\n",
+                "keystroke");
     qint64 expectedSize = QFileInfo(listPath).size();
     for (const Kind& kind : kinds) {
         QTextCursor cursor = memo->textCursor();
@@ -124,26 +138,30 @@ int main(int argc, char** argv) {
         QTest::qWait(200);
         expectedSize = QFileInfo(listPath).size();
 
-        std::vector<double> ui;
+        std::vector<double> cpu;
+        std::vector<double> wall;
         std::vector<double> lag;
         for (int i = 0; i < keystrokes; ++i) {
             const Clock::time_point start = Clock::now();
+            const double startCpu = ThreadCpuMs();
             QTest::keyClick(memo, kind.key);
             QCoreApplication::processEvents();
-            const Clock::time_point done = Clock::now();
-            ui.push_back(Ms(done - start));
+            cpu.push_back(ThreadCpuMs() - startCpu);
+            wall.push_back(Ms(Clock::now() - start));
 
             // A line typed at the end gains its CR LF with the first character.
-            expectedSize += kind.sizeChange + (kind.line < 0 && i == 0 && memo->document()->lastBlock().length() == 2 ? 2 : 0);
+            expectedSize += kind.sizeChange +
+                            (kind.line < 0 && i == 0 && memo->document()->lastBlock().length() == 2 ? 2 : 0);
             while (QFileInfo(listPath).size() != expectedSize && Ms(Clock::now() - start) < 5000)
                 QTest::qWait(1);
             lag.push_back(Ms(Clock::now() - start));
             // About twenty keystrokes a second, a fast typist.
             QTest::qWait(std::max(1, 50 - int(Ms(Clock::now() - start))));
         }
-        const Figures u = Summary(ui);
-        std::printf("%-26s %6.2f ms %6.2f ms %6.2f ms   %.1f ms\n", kind.name, u.median, u.p90, u.max,
-                    Summary(lag).median);
+        const Figures c = Summary(cpu);
+        const Figures w = Summary(wall);
+        std::printf("%-25s |            %6.2f %6.2f %6.2f |       %6.2f %6.2f %6.2f | %6.1f ms\n", kind.name,
+                    c.median, c.p90, c.max, w.median, w.p90, w.max, Summary(lag).median);
     }
     return 0;
 }

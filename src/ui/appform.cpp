@@ -1,6 +1,7 @@
 #include "ui/appform.h"
 
 #include "app/datafolder.h"
+#include "app/fileerror.h"
 #include "app/resettodefaults.h"
 #include "app/startupoptions.h"
 #include "app/urllistfile.h"
@@ -9,6 +10,7 @@
 #include "ui/desktop.h"
 #include "ui/errortext.h"
 #include "ui/formschedule.h"
+#include "ui/listmirror.h"
 #include "ui/runstatus.h"
 #include "ui/standarderror.h"
 
@@ -127,6 +129,8 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
 }
 
 TAppForm::~TAppForm() {
+    // Before the editor it mirrors: it writes what is still pending.
+    delete m_listMirror;
     if (m_busyCursor)
         QApplication::restoreOverrideCursor();
 }
@@ -329,7 +333,11 @@ void TAppForm::connectHandlers() {
     on(BitBtn1, &QPushButton::clicked, &TAppForm::BitBtn1Click);
     on(BitBtn2, &QPushButton::clicked, &TAppForm::BitBtn2Click);
     on(BitBtn4, &QPushButton::clicked, &TAppForm::BitBtn4Click);
-    on(Memo1, &QPlainTextEdit::textChanged, &TAppForm::Memo1Change);
+    // Every change of the list, whatever made it, reaches the run's lines and list.txt.
+    m_listMirror = new ListMirror(Memo1->document(), m_urlList, this);
+    connect(m_listMirror, &ListMirror::writeFailed, this, [this](const QString& message) {
+        ShowStandardError(*m_desktop, this, std::make_exception_ptr(FileError(message)));
+    });
     on(Edit1, &QLineEdit::textChanged, &TAppForm::Edit1Change);
 
     connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& text) {
@@ -424,23 +432,12 @@ void TAppForm::applyStartupOptions() {
 }
 
 void TAppForm::restoreUrlList() {
-    m_urlList.setText(Memo1->toPlainText());
-    m_keptList.emplace(m_dataFolder + QStringLiteral("list.txt"));
-    // Without a readable list.txt the sample lines stay, and nothing is written until the first change.
-    if (const std::optional<QString> text = m_keptList->Restore())
-        Memo1->setPlainText(*text);
+    m_listMirror->restore(m_dataFolder + QStringLiteral("list.txt"));
 }
 
 void TAppForm::writeSetting(const char* key, const QString& value) {
     if (m_settings)
         m_settings->WriteSetting(QString::fromLatin1(key), value);
-}
-
-void TAppForm::Memo1Change() {
-    const QString text = Memo1->toPlainText();
-    m_urlList.setText(text);
-    if (m_keptList)
-        m_keptList->Keep(text);
 }
 
 void TAppForm::Edit1Change() {
@@ -469,6 +466,7 @@ void TAppForm::closeEvent(QCloseEvent* event) {
         // run's threads still use this window's run context, so the process ends here without
         // destroying anything they might touch; the system closes their connections and files.
         m_runState.StopRequested = true;
+        m_listMirror->flush();
         m_desktop->endProcessNow();
     }
     event->accept();
@@ -684,6 +682,8 @@ void TAppForm::ResetToDefaults1Click() {
     actions.endProgram = [this] {
         close();
     };
+    // A write still on its way must not bring list.txt back.
+    m_listMirror->flush();
     ResetToDefaults(m_dataFolder, m_executablePath, actions);
 }
 

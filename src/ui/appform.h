@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/keptlist.h"
 #include "app/settingsstore.h"
 #include "engine/runcontext.h"
 #include "services/appidentity.h"
@@ -24,6 +23,7 @@ class QTimer;
 namespace ornivex::app {
 
 class Desktop;
+class ListMirror;
 
 // What the main window is created with. The program passes its own executable and the real desktop;
 // tests pass a copy of the executable in a temporary folder, a recording desktop and a short second.
@@ -55,6 +55,8 @@ public:
     // From a started run until its completion step.
     bool runGoing() const { return m_runGoing; }
     engine::RunState& runState() { return m_runState; }
+    // The URL list's lines as the runs read them.
+    const engine::UrlList& urlList() const { return m_urlList; }
 
     // Puts a chosen folder into the save-folder field, with a final "/".
     void AddMyFolder(const QString& folder);
@@ -106,7 +108,6 @@ private:
     // Runs a window change on the UI thread; waits for it when wait is true.
     template <typename Change> void onUiThread(Change&& change, bool wait);
 
-    void Memo1Change();
     void Edit1Change();
     void BitBtn2Click();
     void BitBtn4Click();
@@ -127,7 +128,7 @@ private:
     services::AppIdentity m_identity;
     QString m_dataFolder;
     std::optional<SettingsStore> m_settings;
-    std::optional<KeptList> m_keptList;
+    ListMirror* m_listMirror = nullptr;
     QString m_lastChosenFolder;
     bool m_firstShow = true;
 

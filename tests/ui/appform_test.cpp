@@ -163,11 +163,11 @@ TEST_F(AppFormTest, TheListIsRestoredWithTheCaretAtItsEndAndKeptOnEveryChange) {
     EXPECT_EQ(memo->textCursor().position(), memo->document()->characterCount() - 1);
 
     QTest::keyClicks(memo, QStringLiteral("x"));
-    EXPECT_EQ(program.read(QStringLiteral("list.txt")), "http://a.test/1\r\nhttp://a.test/2\r\nx\r\n");
+    EXPECT_EQ(keptListFile(), "http://a.test/1\r\nhttp://a.test/2\r\nx\r\n");
 
     QTest::mouseClick(widget<QPushButton>("Button4"), Qt::LeftButton); // "Clear List"
     EXPECT_EQ(memo->toPlainText(), QString());
-    EXPECT_EQ(program.read(QStringLiteral("list.txt")), QByteArray());
+    EXPECT_EQ(keptListFile(), QByteArray());
 }
 
 TEST_F(AppFormTest, TheEditMenuWorksOnTheUrlListWhereverTheFocusIs) {
@@ -195,7 +195,8 @@ TEST_F(AppFormTest, TheEditMenuWorksOnTheUrlListWhereverTheFocusIs) {
     action("SelectAll1")->trigger();
     action("Cut1")->trigger();
     EXPECT_EQ(urlList()->toPlainText(), QString());
-    EXPECT_EQ(program.read(QStringLiteral("list.txt")), QByteArray());
+    EXPECT_EQ(keptListFile(), QByteArray());
+    EXPECT_TRUE(program.exists(QStringLiteral("list.txt")));
 }
 
 TEST_F(AppFormTest, LoadAndSaveUseTheFileAndEncodingChosenInTheDialog) {
@@ -204,7 +205,7 @@ TEST_F(AppFormTest, LoadAndSaveUseTheFileAndEncodingChosenInTheDialog) {
     desktop.openChoice = app::ListFileChoice{program.file(QStringLiteral("in.txt")), app::ListEncoding::Utf8};
     QTest::mouseClick(widget<QPushButton>("Button2"), Qt::LeftButton); // "Load List"
     EXPECT_EQ(urlList()->toPlainText(), QStringLiteral("http://b.test/\u00e9\nhttp://b.test/2"));
-    EXPECT_EQ(program.read(QStringLiteral("list.txt")), "http://b.test/\xC3\xA9\r\nhttp://b.test/2\r\n");
+    EXPECT_EQ(keptListFile(), "http://b.test/\xC3\xA9\r\nhttp://b.test/2\r\n");
 
     desktop.saveChoice =
         app::ListFileChoice{program.file(QStringLiteral("out.txt")), app::ListEncoding::Utf8};
