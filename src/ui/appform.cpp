@@ -1,6 +1,7 @@
 #include "ui/appform.h"
 
 #include "app/datafolder.h"
+#include "app/desktopfolder.h"
 #include "app/fileerror.h"
 #include "app/resettodefaults.h"
 #include "app/startupoptions.h"
@@ -29,7 +30,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
@@ -162,9 +162,9 @@ void TAppForm::buildMenus() {
     Undo1 = action(edit, "Undo1", QStringLiteral("Undo"),
                    CommandIcon(QStringLiteral("edit-undo"), QStyle::SP_ArrowBack));
     edit->addSeparator();
-    Cut1 = action(edit, "Cut1", QStringLiteral("Cut"), QIcon::fromTheme(QStringLiteral("edit-cut")));
-    Copy1 = action(edit, "Copy1", QStringLiteral("Copy"), QIcon::fromTheme(QStringLiteral("edit-copy")));
-    Paste1 = action(edit, "Paste1", QStringLiteral("Paste"), QIcon::fromTheme(QStringLiteral("edit-paste")));
+    Cut1 = action(edit, "Cut1", QStringLiteral("Cut"), CommandIcon(ClipboardCommand::Cut));
+    Copy1 = action(edit, "Copy1", QStringLiteral("Copy"), CommandIcon(ClipboardCommand::Copy));
+    Paste1 = action(edit, "Paste1", QStringLiteral("Paste"), CommandIcon(ClipboardCommand::Paste));
     Delete1 = action(edit, "Delete1", QStringLiteral("Delete"),
                      CommandIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
     edit->addSeparator();
@@ -503,10 +503,7 @@ void TAppForm::BitBtn1Click() {
                            QStringLiteral("Cannot write to folder: ") + folder + QStringLiteral("\n\n") +
                                QStringLiteral("Please change the location or run the application with "
                                               "administrator privileges!"));
-        QString desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        if (!desktopFolder.endsWith(u'/'))
-            desktopFolder += u'/';
-        Edit1->setText(desktopFolder);
+        Edit1->setText(DesktopFolder());
         return;
     }
 

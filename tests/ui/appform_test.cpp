@@ -1,6 +1,7 @@
 // The main window as a user meets it: start-up, the options and the keys they write, the menus and the
 // list commands.
 
+#include "app/desktopfolder.h"
 #include "formfixture.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -16,7 +18,7 @@ namespace ornivex::test {
 namespace {
 
 QString desktopFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u'/';
+    return app::DesktopFolder();
 }
 
 using AppFormTest = FormFixture;
@@ -57,6 +59,25 @@ TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) 
     EXPECT_FALSE(widget<QTimer>("TimerMultiThreadStatus")->isActive());
     EXPECT_FALSE(widget<QTimer>("TimerSchedule")->isActive());
     EXPECT_EQ(widget<QTimer>("TimerSchedule")->interval(), 60000);
+}
+
+// Every menu item but three has an icon, from the desktop theme or the program's own where the theme
+// has none (this test runs without a theme).
+TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
+    startForm();
+    const QStringList withoutIcon = {"SelectAll1", "ResettoDefaults1", "UpdateNotifications1"};
+    int items = 0;
+    for (QAction* item : form().findChildren<QAction*>()) {
+        if (item->objectName().isEmpty() || item->isSeparator() || item->menu())
+            continue;
+        SCOPED_TRACE(item->objectName().toStdString());
+        ++items;
+        EXPECT_EQ(item->icon().isNull(), withoutIcon.contains(item->objectName()));
+        if (!item->icon().isNull()) {
+            EXPECT_FALSE(item->icon().pixmap(16).isNull());
+        }
+    }
+    EXPECT_EQ(items, 18);
 }
 
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
@@ -239,6 +260,18 @@ TEST_F(AppFormTest, ARefusedSettingsWriteShowsTheStandardErrorBoxAndTheControlKe
     ASSERT_EQ(desktop.messages().size(), 1u);
     EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("Ornivex"));
     EXPECT_EQ(desktop.messages()[0].text, QStringLiteral("Unable to write to ") + settingsPath() + u'.');
+}
+
+// A settings.ini the user made read-only keeps its content: the write is refused as the file refuses it.
+TEST_F(AppFormTest, AReadOnlySettingsFileIsNotReplaced) {
+    startForm();
+    const QByteArray before = program.read(QStringLiteral("settings.ini"));
+    QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QTest::mouseClick(checkBox("CheckBox2"), Qt::LeftButton);
+    EXPECT_TRUE(checkBox("CheckBox2")->isChecked());
+    ASSERT_EQ(desktop.messages().size(), 1u);
+    EXPECT_EQ(desktop.messages()[0].text, QStringLiteral("Unable to write to ") + settingsPath() + u'.');
+    EXPECT_EQ(program.read(QStringLiteral("settings.ini")), before);
 }
 
 TEST_F(AppFormTest, BrowseAddsAFinalSeparatorAndRemembersTheLastChosenFolder) {
