@@ -32,7 +32,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -108,11 +107,11 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), m_desktop(environment.desktop), m_executablePath(environment.executablePath),
       m_scheduleSecondMs(environment.scheduleSecondMs > 0 ? environment.scheduleSecondMs : 1000),
       m_makerWebSite(environment.makerWebSite.isEmpty() ? QStringLiteral(ORNIVEX_MAKER_WEB_SITE)
-                                                        : environment.makerWebSite),
-      m_run{m_runState, m_options, m_urlList, *this, environment.network} {
+                                                        : environment.makerWebSite) {
     Q_ASSERT(m_desktop);
     setObjectName(QStringLiteral("AppForm"));
     setFont(tahoma(8));
+    m_runHandOver = new RunHandOver(m_options, m_urlList, environment.network, this);
 
     buildMenus();
     buildLayout();
@@ -383,6 +382,7 @@ void TAppForm::connectHandlers() {
     on(OnlineHelp1, &QAction::triggered, &TAppForm::OnlineHelp1Click);
 
     on(TimerMultiThreadStatus, &QTimer::timeout, &TAppForm::TimerMultiThreadStatusTimer);
+    connectRun();
     on(TimerSchedule, &QTimer::timeout, &TAppForm::TimerScheduleTimer);
 }
 
@@ -461,11 +461,11 @@ void TAppForm::showEvent(QShowEvent* event) {
 }
 
 void TAppForm::closeEvent(QCloseEvent* event) {
-    if (m_runGoing) {
+    if (m_runHandOver->going()) {
         // Quitting during a run ends the process at once. Everything was saved when it changed, and the
         // run's threads still use this window's run context, so the process ends here without
         // destroying anything they might touch; the system closes their connections and files.
-        m_runState.StopRequested = true;
+        m_runHandOver->state().StopRequested = true;
         m_listMirror->flush();
         m_desktop->endProcessNow();
     }
@@ -490,10 +490,9 @@ void TAppForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TAppForm::BitBtn1Click() {
-    if (BitBtn1->text() != kDownloadAll) {
-        m_runState.StopRequested = true;
-        BitBtn1->setText(kStopping);
-        BitBtn1->setEnabled(false);
+    if (m_runHandOver->going()) {
+        m_runHandOver->requestStop();
+        showRunPhase();
         return;
     }
 
@@ -507,12 +506,28 @@ void TAppForm::BitBtn1Click() {
         return;
     }
 
-    m_runState.StopRequested = false;
-    BitBtn1->setText(kStop);
+    m_runHandOver->start();
+    showRunPhase();
     // A sequential run shows the bar for its files; a multi-threaded one shows its counters instead.
     ProgressBar1->setVisible(!CheckBox4->isChecked());
-    m_runGoing = true;
-    engine::TDownloader::Start(m_run);
+}
+
+// The start button's caption and state follow the run's phase.
+void TAppForm::showRunPhase() {
+    switch (m_runHandOver->phase()) {
+    case RunHandOver::Phase::Idle:
+        BitBtn1->setText(kDownloadAll);
+        BitBtn1->setEnabled(true);
+        break;
+    case RunHandOver::Phase::Running:
+        BitBtn1->setText(kStop);
+        BitBtn1->setEnabled(true);
+        break;
+    case RunHandOver::Phase::Stopping:
+        BitBtn1->setText(kStopping);
+        BitBtn1->setEnabled(false);
+        break;
+    }
 }
 
 void TAppForm::IslemTamam(quint32 elapsedMs) {
@@ -524,9 +539,7 @@ void TAppForm::IslemTamam(quint32 elapsedMs) {
     TimerMultiThreadStatus->stop();
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(false);
-    BitBtn1->setText(kDownloadAll);
-    BitBtn1->setEnabled(true);
-    m_runGoing = false;
+    showRunPhase();
     m_desktop->beep();
     // The next scheduled run is counted from the end of this one.
     if (m_scheduleActive && !TimerSchedule->isActive())
@@ -538,79 +551,42 @@ void TAppForm::setStatusText(const QString& text) {
 }
 
 void TAppForm::TimerMultiThreadStatusTimer() {
-    setStatusText(CounterStatusText(m_runState.counters));
+    setStatusText(CounterStatusText(m_runHandOver->state().counters));
 }
 
 void TAppForm::TimerScheduleTimer() {
-    if (BitBtn1->text() != kDownloadAll)
+    if (m_runHandOver->going())
         return;
     TimerSchedule->stop();
     BitBtn1->click();
 }
 
-template <typename Change> void TAppForm::onUiThread(Change&& change, bool wait) {
-    if (QThread::currentThread() == thread()) {
-        change();
-        return;
-    }
-    QMetaObject::invokeMethod(this, std::forward<Change>(change),
-                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
-}
-
-void TAppForm::runStarted() {
-    onUiThread(
-        [this] {
-            if (!m_busyCursor) {
-                QApplication::setOverrideCursor(Qt::BusyCursor);
-                m_busyCursor = true;
-            }
-        },
-        false);
-}
-
-void TAppForm::startStatusTimer() {
-    onUiThread([this] { TimerMultiThreadStatus->start(); }, false);
-}
-
-void TAppForm::startReport(const QString& line) {
-    onUiThread([this, line] { setStatusText(StartStatusText(line)); }, false);
-}
-
-void TAppForm::redirectReport(const QString& newAddress) {
-    onUiThread(
-        [this, newAddress] {
-            if (!CheckBox4->isChecked())
-                setStatusText(RedirectStatusText(newAddress));
-        },
-        false);
-}
-
-void TAppForm::progressReport(int percent) {
-    // Only the latest position matters: while one hand-over is pending, later reports just replace its
-    // value, so a fast transfer never queues more than one.
-    if (m_pendingPercent.exchange(percent) != -1)
-        return;
-    onUiThread(
-        [this] {
-            const int latest = m_pendingPercent.exchange(-1);
-            if (latest >= 0 && !CheckBox4->isChecked())
-                ProgressBar1->setValue(latest);
-        },
-        false);
-}
-
-void TAppForm::appendErrorLog(const QString& line) {
-    onUiThread([this, &line] { Memo2->appendPlainText(line); }, true);
-}
-
-void TAppForm::showErrorBox(const QString& text) {
-    onUiThread(
-        [this, &text] { m_desktop->message(this, Desktop::Icon::Error, QStringLiteral("ERROR"), text); },
-        true);
-}
-
-void TAppForm::runFinished(quint32 elapsedMs) {
-    onUiThread([this, elapsedMs] { guarded([&] { IslemTamam(elapsedMs); }); }, false);
+// What a run hands over to the UI thread.
+void TAppForm::connectRun() {
+    RunHandOver* run = m_runHandOver;
+    connect(run, &RunHandOver::busy, this, [this] {
+        if (!m_busyCursor) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            m_busyCursor = true;
+        }
+    });
+    connect(run, &RunHandOver::statusTimerWanted, TimerMultiThreadStatus, qOverload<>(&QTimer::start));
+    connect(run, &RunHandOver::fetchStarted, this,
+            [this](const QString& line) { setStatusText(StartStatusText(line)); });
+    connect(run, &RunHandOver::redirected, this, [this](const QString& newAddress) {
+        if (!CheckBox4->isChecked())
+            setStatusText(RedirectStatusText(newAddress));
+    });
+    connect(run, &RunHandOver::progress, this, [this](int percent) {
+        if (!CheckBox4->isChecked())
+            ProgressBar1->setValue(percent);
+    });
+    connect(run, &RunHandOver::errorLogLine, Memo2, &QPlainTextEdit::appendPlainText);
+    connect(run, &RunHandOver::errorBox, this, [this](const QString& text) {
+        m_desktop->message(this, Desktop::Icon::Error, QStringLiteral("ERROR"), text);
+    });
+    connect(run, &RunHandOver::finished, this,
+            [this](quint32 elapsedMs) { guarded([&] { IslemTamam(elapsedMs); }); });
 }
 
 void TAppForm::AddMyFolder(const QString& folder) {

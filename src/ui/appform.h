@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/runhandover.h"
 #include "app/settingsstore.h"
 #include "engine/runcontext.h"
 #include "services/appidentity.h"
 
 #include <QMainWindow>
-#include <atomic>
 #include <optional>
 
 class QAction;
@@ -36,8 +36,8 @@ struct AppFormEnvironment {
 };
 
 // The main window: the URL list, the options of a run, the start button, the run's status, the menus and
-// tool buttons. It hosts the download runs and owns the scheduler's timer.
-class TAppForm final : public QMainWindow, public engine::RunHost {
+// tool buttons. It shows the download runs that its RunHandOver holds, and owns the scheduler's timer.
+class TAppForm final : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -53,8 +53,8 @@ public:
     // The completion step of a run.
     void IslemTamam(quint32 elapsedMs);
     // From a started run until its completion step.
-    bool runGoing() const { return m_runGoing; }
-    engine::RunState& runState() { return m_runState; }
+    bool runGoing() const { return m_runHandOver->going(); }
+    engine::RunState& runState() { return m_runHandOver->state(); }
     // The URL list's lines as the runs read them.
     const engine::UrlList& urlList() const { return m_urlList; }
 
@@ -74,16 +74,6 @@ public:
     QAction* updateNotificationsAction() const { return UpdateNotifications1; }
     QAction* sendFeedbackAction() const { return SendFeedback1; }
     QAction* aboutAction() const { return About1; }
-
-    // engine::RunHost, called by the run's threads.
-    void runStarted() override;
-    void startStatusTimer() override;
-    void startReport(const QString& line) override;
-    void redirectReport(const QString& newAddress) override;
-    void progressReport(int percent) override;
-    void appendErrorLog(const QString& line) override;
-    void showErrorBox(const QString& text) override;
-    void runFinished(quint32 elapsedMs) override;
 
 signals:
     // The user ended the program (the window was closed while no run was going on).
@@ -105,8 +95,8 @@ private:
     template <typename Handler> void guarded(Handler&& handler);
     void writeSetting(const char* key, const QString& value);
     void setStatusText(const QString& text);
-    // Runs a window change on the UI thread; waits for it when wait is true.
-    template <typename Change> void onUiThread(Change&& change, bool wait);
+    void connectRun();
+    void showRunPhase();
 
     void Edit1Change();
     void BitBtn2Click();
@@ -134,13 +124,9 @@ private:
 
     engine::SharedOptions m_options;
     engine::UrlList m_urlList;
-    engine::RunState m_runState;
-    engine::RunContext m_run;
-    bool m_runGoing = false;
+    RunHandOver* m_runHandOver; // the runs, their state and their hand-overs to this thread
     bool m_busyCursor = false;
     bool m_scheduleActive = false;
-    // The latest progress percentage not yet shown, or -1 when no hand-over is pending.
-    std::atomic<int> m_pendingPercent{-1};
 
     // Menus.
     QAction* ClearURLList1;
