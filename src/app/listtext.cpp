@@ -137,6 +137,20 @@ QString DecodeAnsi(QByteArrayView bytes, QStringConverter::Encoding ansi) {
     return windows1252(bytes);
 }
 
+DetectedText DecodeDetectingMark(QByteArrayView bytes, QStringConverter::Encoding ansi) {
+    auto decode = [](QByteArrayView body, QStringConverter::Encoding encoding) {
+        QStringDecoder decoder(encoding, kLineFlags);
+        return QString(decoder(body));
+    };
+    if (bytes.startsWith(kUtf8Mark))
+        return {decode(bytes.sliced(kUtf8Mark.size()), QStringConverter::Utf8), ListEncoding::Utf8};
+    if (bytes.startsWith(kUtf16LEMark))
+        return {decode(bytes.sliced(kUtf16LEMark.size()), QStringConverter::Utf16LE), ListEncoding::Utf16LE};
+    if (bytes.startsWith(kUtf16BEMark))
+        return {decode(bytes.sliced(kUtf16BEMark.size()), QStringConverter::Utf16BE), ListEncoding::Utf16BE};
+    return {DecodeAnsi(bytes, ansi), ListEncoding::Ansi};
+}
+
 LineCodec::LineCodec(ListEncoding encoding, QStringConverter::Encoding ansi)
     : m_encoding(encoding), m_utf8Fallback(encoding == ListEncoding::Windows1252 ||
                                            (encoding == ListEncoding::Ansi && AnsiIsUtf8(ansi))),

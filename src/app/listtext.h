@@ -27,6 +27,14 @@ bool AnsiIsUtf8(QStringConverter::Encoding ansi);
 // that are not valid UTF-8 are read as Windows-1252 instead, so that no byte is lost.
 QString DecodeAnsi(QByteArrayView bytes, QStringConverter::Encoding ansi);
 
+// A text in the encoding detected from its byte-order mark (UTF-8, UTF-16 LE or BE; the mark is not
+// part of the text), otherwise in ANSI (DecodeAnsi).
+struct DetectedText {
+    QString text;
+    ListEncoding encoding;
+};
+DetectedText DecodeDetectingMark(QByteArrayView bytes, QStringConverter::Encoding ansi);
+
 // The lines of a list file and their text, one encoding throughout. Where ANSI is UTF-8, a line that is
 // valid UTF-8 is read as UTF-8 and any other line as Windows-1252, so that a file mixing the two loses
 // no byte. The codec keeps its converters, so that a file of many lines does not set one up per line.

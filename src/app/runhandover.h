@@ -27,6 +27,8 @@ public:
     // From a started run until its completion step.
     bool going() const { return m_phase != Phase::Idle; }
     engine::RunState& state() { return m_state; }
+    // The connection settings of every fetch.
+    const engine::NetworkSettings& network() const { return m_context.network; }
 
     // Starts a run when none is going on.
     void start();
