@@ -2,6 +2,7 @@
 
 #include "app/atomicfile.h"
 #include "app/fileerror.h"
+#include "engine/replacerange.h"
 
 #include <QFile>
 #include <algorithm>
@@ -108,12 +109,12 @@ void KeptList::Replace(qsizetype first, qsizetype removed, const QStringList& bl
     QList<bool> kept(added, false);
     const qsizetype matchable = std::min(removed, added);
     qsizetype head = 0;
-    for (; head < matchable && m_codec.decode(m_blocks[first + head]) == blocks[head]; ++head) {
-        bytes[head] = m_blocks[first + head];
+    for (; head < matchable && m_codec.decode(m_blocks.at(first + head)) == blocks[head]; ++head) {
+        bytes[head] = m_blocks.at(first + head);
         kept[head] = true;
     }
     for (qsizetype tail = 1; tail <= matchable - head; ++tail) {
-        const QByteArray& old = m_blocks[first + removed - tail];
+        const QByteArray& old = m_blocks.at(first + removed - tail);
         if (m_codec.decode(old) != blocks[added - tail])
             break;
         bytes[added - tail] = old;
@@ -132,11 +133,7 @@ void KeptList::Replace(qsizetype first, qsizetype removed, const QStringList& bl
         for (qsizetype i = 0; i < added; ++i)
             bytes[i] = *m_codec.encode(blocks[i]);
 
-    if (added < removed)
-        m_blocks.remove(first + added, removed - added);
-    else if (added > removed)
-        m_blocks.insert(first + removed, added - removed, QByteArray());
-    std::move(bytes.begin(), bytes.end(), m_blocks.begin() + first);
+    engine::ReplaceRange(m_blocks, first, removed, std::move(bytes));
     if (m_blocks.isEmpty())
         m_blocks.append(QByteArray());
     m_unwritten = m_unwritten || changed;

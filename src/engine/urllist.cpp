@@ -1,6 +1,6 @@
 #include "engine/urllist.h"
 
-#include <algorithm>
+#include "engine/replacerange.h"
 
 namespace ornivex::engine {
 
@@ -37,14 +37,7 @@ void UrlList::setText(const QString& text) {
 
 void UrlList::replaceBlocks(qsizetype first, qsizetype removed, const QStringList& blocks) {
     std::unique_lock lock(m_mutex);
-    first = std::clamp<qsizetype>(first, 0, m_blocks.size());
-    removed = std::clamp<qsizetype>(removed, 0, m_blocks.size() - first);
-    const qsizetype added = blocks.size();
-    if (added < removed)
-        m_blocks.remove(first + added, removed - added);
-    else if (added > removed)
-        m_blocks.insert(first + removed, added - removed, QString());
-    std::copy(blocks.cbegin(), blocks.cend(), m_blocks.begin() + first);
+    ReplaceRange(m_blocks, first, removed, blocks);
     if (m_blocks.isEmpty())
         m_blocks.append(QString());
 }
