@@ -1,4 +1,5 @@
-// Times the rewrite of list.txt (every keystroke, every grabbed link) and its read at start-up.
+// Times the rewrite of list.txt in full (what the writer thread does after every change of the list) and
+// its read at start-up.
 #include "app/atomicfile.h"
 #include "app/keptlist.h"
 
@@ -34,26 +35,28 @@ KeptList ListIn(const Folder& folder, ListEncoding encoding) {
     return list;
 }
 
-void Keep(benchmark::State& state, ListEncoding encoding) {
+// The kept copy holds every line's bytes; a rewrite joins them with CR LF and replaces the file.
+void Write(benchmark::State& state, ListEncoding encoding) {
     Folder folder;
     KeptList list = ListIn(folder, encoding);
     const QString text = EditorText(state.range(0));
+    list.Keep(text);
     for (auto _ : state)
-        list.Keep(text);
+        list.Write();
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-void KeepAnsi(benchmark::State& state) {
-    Keep(state, ListEncoding::Ansi);
+void WriteAnsi(benchmark::State& state) {
+    Write(state, ListEncoding::Ansi);
 }
-void KeepUtf8(benchmark::State& state) {
-    Keep(state, ListEncoding::Utf8);
+void WriteUtf8(benchmark::State& state) {
+    Write(state, ListEncoding::Utf8);
 }
-void KeepUtf16LE(benchmark::State& state) {
-    Keep(state, ListEncoding::Utf16LE);
+void WriteUtf16LE(benchmark::State& state) {
+    Write(state, ListEncoding::Utf16LE);
 }
-void KeepUtf16BE(benchmark::State& state) {
-    Keep(state, ListEncoding::Utf16BE);
+void WriteUtf16BE(benchmark::State& state) {
+    Write(state, ListEncoding::Utf16BE);
 }
 
 void Restore(benchmark::State& state) {
@@ -65,7 +68,7 @@ void Restore(benchmark::State& state) {
     }
 }
 
-// What a flush to disk on every rewrite would add (not done; see KeptList::Keep).
+// What a flush to disk on every rewrite would add (not done; see ListFileWriter).
 void ReplaceSynced(benchmark::State& state, SyncToDisk sync) {
     Folder folder;
     const QByteArray bytes = EditorText(state.range(0)).replace(u'\n', QStringLiteral("\r\n")).toUtf8();
@@ -90,11 +93,11 @@ void Typical(benchmark::internal::Benchmark* b) {
 
 } // namespace
 
-BENCHMARK(KeepAnsi)->Apply(Sizes);
+BENCHMARK(WriteAnsi)->Apply(Sizes);
 BENCHMARK(Restore)->Apply(Sizes);
-BENCHMARK(KeepUtf8)->Apply(Typical);
-BENCHMARK(KeepUtf16LE)->Apply(Typical);
-BENCHMARK(KeepUtf16BE)->Apply(Typical);
+BENCHMARK(WriteUtf8)->Apply(Typical);
+BENCHMARK(WriteUtf16LE)->Apply(Typical);
+BENCHMARK(WriteUtf16BE)->Apply(Typical);
 BENCHMARK(ReplaceWithoutFlush)->Apply(Typical);
 BENCHMARK(ReplaceWithFlush)->Apply(Typical);
 

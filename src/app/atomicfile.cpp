@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -27,6 +28,12 @@ std::filesystem::path FsPath(const QString& path) {
 QString ReplaceFile(const QString& path, QByteArrayView data, SyncToDisk sync) {
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    // The rename would replace a file that the user made read-only all the same (it only needs the
+    // folder to be writable), so such a file is refused as a write to it would be; so is one without
+    // any write permission, which root could otherwise write.
+    constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (info.exists() && !info.isDir() && (!info.isWritable() || !(info.permissions() & anyWrite)))
+        return QString::fromLocal8Bit(std::generic_category().message(EACCES));
     const QString tempPath =
         target + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
 

@@ -9,8 +9,9 @@ enum class SyncToDisk { No, Yes };
 
 // Replaces the file at path with data: a temporary file in the same folder is written, then renamed over
 // the old one, so neither a reader nor a crash ever sees a cut file. The old file's permissions are kept;
-// a symbolic link is followed and its target replaced. Returns an empty text on success, otherwise the
-// system's reason; the old file is then unchanged and the temporary file removed.
+// a symbolic link is followed and its target replaced. A read-only file is not replaced. Returns an empty
+// text on success, otherwise the system's reason; the old file is then unchanged and the temporary file
+// removed.
 QString ReplaceFile(const QString& path, QByteArrayView data, SyncToDisk sync);
 
 } // namespace ornivex::app

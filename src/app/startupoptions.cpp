@@ -1,8 +1,7 @@
 #include "app/startupoptions.h"
 
+#include "app/desktopfolder.h"
 #include "app/settingsstore.h"
-
-#include <QStandardPaths>
 
 namespace ornivex::app {
 
@@ -37,8 +36,7 @@ StartupOptions ApplyLoadRules(const StoredOptionTexts& stored, const QString& de
 }
 
 StartupOptions LoadStartupOptions(const SettingsStore& store) {
-    return ApplyLoadRules(ReadStoredOptions(store),
-                          QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    return ApplyLoadRules(ReadStoredOptions(store), DesktopFolder());
 }
 
 QString OnOff(bool checked) {

@@ -50,7 +50,7 @@ StoredOptionTexts ReadStoredOptions(const SettingsStore& store);
 // trailing "/".
 StartupOptions ApplyLoadRules(const StoredOptionTexts& stored, const QString& desktopFolder);
 
-// ReadStoredOptions and ApplyLoadRules with the user's desktop folder.
+// ReadStoredOptions and ApplyLoadRules with the user's desktop folder (DesktopFolder).
 StartupOptions LoadStartupOptions(const SettingsStore& store);
 
 // The text a check box writes: "ON" when ticked, "OFF" when clear.

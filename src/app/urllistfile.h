@@ -8,8 +8,9 @@ namespace ornivex::app {
 
 // "Load URL List...": the text of a chosen file for the editor, line breaks as "\n". choice is the
 // dialog's encoding: ListEncoding::Ansi for "ANSI", anything else for "UTF-8". Only a leading mark of the
-// chosen encoding is skipped (ANSI has none, so a mark there is read as characters); no other encoding is
-// detected. Throws FileError when the file cannot be read.
+// chosen encoding is skipped: "ANSI" on a UTF-8 locale is UTF-8 and skips its mark, any other ANSI has
+// none and reads a mark as characters; no other encoding is detected. On a UTF-8 locale "ANSI" reads a
+// line that is not valid UTF-8 as Windows-1252. Throws FileError when the file cannot be read.
 QString LoadUrlListFile(const QString& path, ListEncoding choice,
                         QStringConverter::Encoding ansi = QStringConverter::System);
 

@@ -11,32 +11,40 @@ namespace ornivex::engine {
 // The lines of the URL list as run threads see them. The window owns the editor and mirrors every
 // change here; a run reads the count and single lines while the user goes on editing. A line index
 // that no longer exists (lines removed during a run) reads as nothing.
+//
+// The list is kept as the editor's blocks: the text between line breaks, so a text of n breaks has n + 1
+// blocks. Every block is a line, except a last block that is empty (the text ended with a line break).
 class UrlList {
 public:
-    void setLines(QStringList lines) {
-        std::unique_lock lock(m_mutex);
-        m_lines = std::move(lines);
-    }
+    UrlList() : m_blocks(1) {}
+
+    // Every entry is a line (each as if followed by a line break).
+    void setLines(QStringList lines);
+    // The editor's blocks (see above); an empty list is one empty block.
+    void setBlocks(QStringList blocks);
     // Splits an editor's text on its line breaks (CR LF, LF or CR).
     void setText(const QString& text);
-    QStringList lines() const {
-        std::shared_lock lock(m_mutex);
-        return m_lines;
-    }
+    // Blocks [first, first + removed) become `blocks`: one change of the editor, whatever its size, costs
+    // no more than the blocks it touched (and a move of the ones after it when their number changed).
+    void replaceBlocks(qsizetype first, qsizetype removed, const QStringList& blocks);
+
+    QStringList lines() const;
     qsizetype count() const {
         std::shared_lock lock(m_mutex);
-        return m_lines.size();
+        return lineCount();
     }
     std::optional<QString> line(qsizetype index) const {
         std::shared_lock lock(m_mutex);
-        if (index < 0 || index >= m_lines.size())
+        if (index < 0 || index >= lineCount())
             return std::nullopt;
-        return m_lines.at(index);
+        return m_blocks.at(index);
     }
 
 private:
+    qsizetype lineCount() const { return m_blocks.size() - (m_blocks.constLast().isEmpty() ? 1 : 0); }
+
     mutable std::shared_mutex m_mutex;
-    QStringList m_lines;
+    QStringList m_blocks; // never empty
 };
 
 } // namespace ornivex::engine

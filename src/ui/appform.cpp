@@ -1,6 +1,8 @@
 #include "ui/appform.h"
 
 #include "app/datafolder.h"
+#include "app/desktopfolder.h"
+#include "app/fileerror.h"
 #include "app/resettodefaults.h"
 #include "app/startupoptions.h"
 #include "app/urllistfile.h"
@@ -12,6 +14,7 @@
 #include "ui/errortext.h"
 #include "ui/formschedule.h"
 #include "ui/formurlgrabber.h"
+#include "ui/listmirror.h"
 #include "ui/runstatus.h"
 #include "ui/standarderror.h"
 
@@ -30,10 +33,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -105,11 +106,11 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), m_desktop(environment.desktop), m_executablePath(environment.executablePath),
       m_scheduleSecondMs(environment.scheduleSecondMs > 0 ? environment.scheduleSecondMs : 1000),
       m_makerWebSite(environment.makerWebSite.isEmpty() ? QStringLiteral(ORNIVEX_MAKER_WEB_SITE)
-                                                        : environment.makerWebSite),
-      m_run{m_runState, m_options, m_urlList, *this, environment.network} {
+                                                        : environment.makerWebSite) {
     Q_ASSERT(m_desktop);
     setObjectName(QStringLiteral("AppForm"));
     setFont(tahoma(8));
+    m_runHandOver = new RunHandOver(m_options, m_urlList, environment.network, this);
 
     buildMenus();
     buildLayout();
@@ -127,6 +128,8 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
 }
 
 TAppForm::~TAppForm() {
+    // Before the editor it mirrors: it writes what is still pending.
+    delete m_listMirror;
     if (m_busyCursor)
         QApplication::restoreOverrideCursor();
 }
@@ -158,9 +161,9 @@ void TAppForm::buildMenus() {
     Undo1 = action(edit, "Undo1", QStringLiteral("Undo"),
                    CommandIcon(QStringLiteral("edit-undo"), QStyle::SP_ArrowBack));
     edit->addSeparator();
-    Cut1 = action(edit, "Cut1", QStringLiteral("Cut"), QIcon::fromTheme(QStringLiteral("edit-cut")));
-    Copy1 = action(edit, "Copy1", QStringLiteral("Copy"), QIcon::fromTheme(QStringLiteral("edit-copy")));
-    Paste1 = action(edit, "Paste1", QStringLiteral("Paste"), QIcon::fromTheme(QStringLiteral("edit-paste")));
+    Cut1 = action(edit, "Cut1", QStringLiteral("Cut"), CommandIcon(ClipboardCommand::Cut));
+    Copy1 = action(edit, "Copy1", QStringLiteral("Copy"), CommandIcon(ClipboardCommand::Copy));
+    Paste1 = action(edit, "Paste1", QStringLiteral("Paste"), CommandIcon(ClipboardCommand::Paste));
     Delete1 = action(edit, "Delete1", QStringLiteral("Delete"),
                      CommandIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
     edit->addSeparator();
@@ -329,7 +332,11 @@ void TAppForm::connectHandlers() {
     on(BitBtn1, &QPushButton::clicked, &TAppForm::BitBtn1Click);
     on(BitBtn2, &QPushButton::clicked, &TAppForm::BitBtn2Click);
     on(BitBtn4, &QPushButton::clicked, &TAppForm::BitBtn4Click);
-    on(Memo1, &QPlainTextEdit::textChanged, &TAppForm::Memo1Change);
+    // Every change of the list, whatever made it, reaches the run's lines and list.txt.
+    m_listMirror = new ListMirror(Memo1->document(), m_urlList, this);
+    connect(m_listMirror, &ListMirror::writeFailed, this, [this](const QString& message) {
+        ShowStandardError(*m_desktop, this, std::make_exception_ptr(FileError(message)));
+    });
     on(Edit1, &QLineEdit::textChanged, &TAppForm::Edit1Change);
 
     connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& text) {
@@ -377,6 +384,7 @@ void TAppForm::connectHandlers() {
     on(OnlineHelp1, &QAction::triggered, &TAppForm::OnlineHelp1Click);
 
     on(TimerMultiThreadStatus, &QTimer::timeout, &TAppForm::TimerMultiThreadStatusTimer);
+    connectRun();
     on(TimerSchedule, &QTimer::timeout, &TAppForm::TimerScheduleTimer);
 }
 
@@ -426,23 +434,12 @@ void TAppForm::applyStartupOptions() {
 }
 
 void TAppForm::restoreUrlList() {
-    m_urlList.setText(Memo1->toPlainText());
-    m_keptList.emplace(m_dataFolder + QStringLiteral("list.txt"));
-    // Without a readable list.txt the sample lines stay, and nothing is written until the first change.
-    if (const std::optional<QString> text = m_keptList->Restore())
-        Memo1->setPlainText(*text);
+    m_listMirror->restore(m_dataFolder + QStringLiteral("list.txt"));
 }
 
 void TAppForm::writeSetting(const char* key, const QString& value) {
     if (m_settings)
         m_settings->WriteSetting(QString::fromLatin1(key), value);
-}
-
-void TAppForm::Memo1Change() {
-    const QString text = Memo1->toPlainText();
-    m_urlList.setText(text);
-    if (m_keptList)
-        m_keptList->Keep(text);
 }
 
 void TAppForm::Edit1Change() {
@@ -466,11 +463,12 @@ void TAppForm::showEvent(QShowEvent* event) {
 }
 
 void TAppForm::closeEvent(QCloseEvent* event) {
-    if (m_runGoing) {
+    if (m_runHandOver->going()) {
         // Quitting during a run ends the process at once. Everything was saved when it changed, and the
         // run's threads still use this window's run context, so the process ends here without
         // destroying anything they might touch; the system closes their connections and files.
-        m_runState.StopRequested = true;
+        m_runHandOver->state().StopRequested = true;
+        m_listMirror->flush();
         m_desktop->endProcessNow();
     }
     event->accept();
@@ -494,10 +492,9 @@ void TAppForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TAppForm::BitBtn1Click() {
-    if (BitBtn1->text() != kDownloadAll) {
-        m_runState.StopRequested = true;
-        BitBtn1->setText(kStopping);
-        BitBtn1->setEnabled(false);
+    if (m_runHandOver->going()) {
+        m_runHandOver->requestStop();
+        showRunPhase();
         return;
     }
 
@@ -507,19 +504,32 @@ void TAppForm::BitBtn1Click() {
                            QStringLiteral("Cannot write to folder: ") + folder + QStringLiteral("\n\n") +
                                QStringLiteral("Please change the location or run the application with "
                                               "administrator privileges!"));
-        QString desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        if (!desktopFolder.endsWith(u'/'))
-            desktopFolder += u'/';
-        Edit1->setText(desktopFolder);
+        Edit1->setText(DesktopFolder());
         return;
     }
 
-    m_runState.StopRequested = false;
-    BitBtn1->setText(kStop);
+    m_runHandOver->start();
+    showRunPhase();
     // A sequential run shows the bar for its files; a multi-threaded one shows its counters instead.
     ProgressBar1->setVisible(!CheckBox4->isChecked());
-    m_runGoing = true;
-    engine::TDownloader::Start(m_run);
+}
+
+// The start button's caption and state follow the run's phase.
+void TAppForm::showRunPhase() {
+    switch (m_runHandOver->phase()) {
+    case RunHandOver::Phase::Idle:
+        BitBtn1->setText(kDownloadAll);
+        BitBtn1->setEnabled(true);
+        break;
+    case RunHandOver::Phase::Running:
+        BitBtn1->setText(kStop);
+        BitBtn1->setEnabled(true);
+        break;
+    case RunHandOver::Phase::Stopping:
+        BitBtn1->setText(kStopping);
+        BitBtn1->setEnabled(false);
+        break;
+    }
 }
 
 void TAppForm::IslemTamam(quint32 elapsedMs) {
@@ -531,9 +541,7 @@ void TAppForm::IslemTamam(quint32 elapsedMs) {
     TimerMultiThreadStatus->stop();
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(false);
-    BitBtn1->setText(kDownloadAll);
-    BitBtn1->setEnabled(true);
-    m_runGoing = false;
+    showRunPhase();
     m_desktop->beep();
     // The next scheduled run is counted from the end of this one.
     if (m_scheduleActive && !TimerSchedule->isActive())
@@ -545,79 +553,42 @@ void TAppForm::setStatusText(const QString& text) {
 }
 
 void TAppForm::TimerMultiThreadStatusTimer() {
-    setStatusText(CounterStatusText(m_runState.counters));
+    setStatusText(CounterStatusText(m_runHandOver->state().counters));
 }
 
 void TAppForm::TimerScheduleTimer() {
-    if (BitBtn1->text() != kDownloadAll)
+    if (m_runHandOver->going())
         return;
     TimerSchedule->stop();
     BitBtn1->click();
 }
 
-template <typename Change> void TAppForm::onUiThread(Change&& change, bool wait) {
-    if (QThread::currentThread() == thread()) {
-        change();
-        return;
-    }
-    QMetaObject::invokeMethod(this, std::forward<Change>(change),
-                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
-}
-
-void TAppForm::runStarted() {
-    onUiThread(
-        [this] {
-            if (!m_busyCursor) {
-                QApplication::setOverrideCursor(Qt::BusyCursor);
-                m_busyCursor = true;
-            }
-        },
-        false);
-}
-
-void TAppForm::startStatusTimer() {
-    onUiThread([this] { TimerMultiThreadStatus->start(); }, false);
-}
-
-void TAppForm::startReport(const QString& line) {
-    onUiThread([this, line] { setStatusText(StartStatusText(line)); }, false);
-}
-
-void TAppForm::redirectReport(const QString& newAddress) {
-    onUiThread(
-        [this, newAddress] {
-            if (!CheckBox4->isChecked())
-                setStatusText(RedirectStatusText(newAddress));
-        },
-        false);
-}
-
-void TAppForm::progressReport(int percent) {
-    // Only the latest position matters: while one hand-over is pending, later reports just replace its
-    // value, so a fast transfer never queues more than one.
-    if (m_pendingPercent.exchange(percent) != -1)
-        return;
-    onUiThread(
-        [this] {
-            const int latest = m_pendingPercent.exchange(-1);
-            if (latest >= 0 && !CheckBox4->isChecked())
-                ProgressBar1->setValue(latest);
-        },
-        false);
-}
-
-void TAppForm::appendErrorLog(const QString& line) {
-    onUiThread([this, &line] { Memo2->appendPlainText(line); }, true);
-}
-
-void TAppForm::showErrorBox(const QString& text) {
-    onUiThread(
-        [this, &text] { m_desktop->message(this, Desktop::Icon::Error, QStringLiteral("ERROR"), text); },
-        true);
-}
-
-void TAppForm::runFinished(quint32 elapsedMs) {
-    onUiThread([this, elapsedMs] { guarded([&] { IslemTamam(elapsedMs); }); }, false);
+// What a run hands over to the UI thread.
+void TAppForm::connectRun() {
+    RunHandOver* run = m_runHandOver;
+    connect(run, &RunHandOver::busy, this, [this] {
+        if (!m_busyCursor) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            m_busyCursor = true;
+        }
+    });
+    connect(run, &RunHandOver::statusTimerWanted, TimerMultiThreadStatus, qOverload<>(&QTimer::start));
+    connect(run, &RunHandOver::fetchStarted, this,
+            [this](const QString& line) { setStatusText(StartStatusText(line)); });
+    connect(run, &RunHandOver::redirected, this, [this](const QString& newAddress) {
+        if (!CheckBox4->isChecked())
+            setStatusText(RedirectStatusText(newAddress));
+    });
+    connect(run, &RunHandOver::progress, this, [this](int percent) {
+        if (!CheckBox4->isChecked())
+            ProgressBar1->setValue(percent);
+    });
+    connect(run, &RunHandOver::errorLogLine, Memo2, &QPlainTextEdit::appendPlainText);
+    connect(run, &RunHandOver::errorBox, this, [this](const QString& text) {
+        m_desktop->message(this, Desktop::Icon::Error, QStringLiteral("ERROR"), text);
+    });
+    connect(run, &RunHandOver::finished, this,
+            [this](quint32 elapsedMs) { guarded([&] { IslemTamam(elapsedMs); }); });
 }
 
 void TAppForm::AddMyFolder(const QString& folder) {
@@ -686,6 +657,8 @@ void TAppForm::ResetToDefaults1Click() {
     actions.endProgram = [this] {
         close();
     };
+    // A write still on its way must not bring list.txt back.
+    m_listMirror->flush();
     ResetToDefaults(m_dataFolder, m_executablePath, actions);
 }
 
@@ -706,8 +679,8 @@ int TAppForm::AppendGrabbedUrls(const QStringList& values) {
     QString added = fresh.join(u'\n') + u'\n';
     if (!text.isEmpty() && !text.endsWith(u'\n'))
         added.prepend(u'\n');
-    // One insertion is one change of the list: Memo1Change mirrors it and writes list.txt once, and
-    // "Undo" takes the whole batch back.
+    // One insertion is one change of the list: the run's lines follow it at once, list.txt is written once,
+    // and "Undo" takes the whole batch back.
     QTextCursor cursor(Memo1->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(added);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/keptlist.h"
+#include "app/runhandover.h"
 #include "app/settingsstore.h"
 #include "engine/runcontext.h"
 #include "services/appidentity.h"
@@ -30,6 +30,7 @@ class TChecker;
 namespace ornivex::app {
 
 class Desktop;
+class ListMirror;
 
 // What the main window is created with. The program passes its own executable and the real desktop;
 // tests pass a copy of the executable in a temporary folder, a recording desktop and a short second.
@@ -47,8 +48,8 @@ struct AppFormEnvironment {
 };
 
 // The main window: the URL list, the options of a run, the start button, the run's status, the menus and
-// tool buttons. It hosts the download runs and owns the scheduler's timer.
-class TAppForm final : public QMainWindow, public engine::RunHost {
+// tool buttons. It shows the download runs that its RunHandOver holds, and owns the scheduler's timer.
+class TAppForm final : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -64,8 +65,10 @@ public:
     // The completion step of a run.
     void IslemTamam(quint32 elapsedMs);
     // From a started run until its completion step.
-    bool runGoing() const { return m_runGoing; }
-    engine::RunState& runState() { return m_runState; }
+    bool runGoing() const { return m_runHandOver->going(); }
+    engine::RunState& runState() { return m_runHandOver->state(); }
+    // The URL list's lines as the runs read them.
+    const engine::UrlList& urlList() const { return m_urlList; }
 
     // Puts a chosen folder into the save-folder field, with a final "/".
     void AddMyFolder(const QString& folder);
@@ -94,17 +97,7 @@ public:
     // The text of the user-agent field.
     QString userAgentText() const;
     // The connection settings of every fetch.
-    const engine::NetworkSettings& networkSettings() const { return m_run.network; }
-
-    // engine::RunHost, called by the run's threads.
-    void runStarted() override;
-    void startStatusTimer() override;
-    void startReport(const QString& line) override;
-    void redirectReport(const QString& newAddress) override;
-    void progressReport(int percent) override;
-    void appendErrorLog(const QString& line) override;
-    void showErrorBox(const QString& text) override;
-    void runFinished(quint32 elapsedMs) override;
+    const engine::NetworkSettings& networkSettings() const { return m_runHandOver->network(); }
 
     // The maker services: the update check once it has started (null before), and whether it is still
     // going on (the program does not wait for it at its end).
@@ -131,10 +124,9 @@ private:
     template <typename Handler> void guarded(Handler&& handler);
     void writeSetting(const char* key, const QString& value);
     void setStatusText(const QString& text);
-    // Runs a window change on the UI thread; waits for it when wait is true.
-    template <typename Change> void onUiThread(Change&& change, bool wait);
+    void connectRun();
+    void showRunPhase();
 
-    void Memo1Change();
     void Edit1Change();
     void BitBtn2Click();
     void BitBtn4Click();
@@ -155,19 +147,15 @@ private:
     services::AppIdentity m_identity;
     QString m_dataFolder;
     std::optional<SettingsStore> m_settings;
-    std::optional<KeptList> m_keptList;
+    ListMirror* m_listMirror = nullptr;
     QString m_lastChosenFolder;
     bool m_firstShow = true;
 
     engine::SharedOptions m_options;
     engine::UrlList m_urlList;
-    engine::RunState m_runState;
-    engine::RunContext m_run;
-    bool m_runGoing = false;
+    RunHandOver* m_runHandOver; // the runs, their state and their hand-overs to this thread
     bool m_busyCursor = false;
     bool m_scheduleActive = false;
-    // The latest progress percentage not yet shown, or -1 when no hand-over is pending.
-    std::atomic<int> m_pendingPercent{-1};
 
     // Menus.
     QAction* ClearURLList1;

@@ -41,7 +41,8 @@ TScheduleForm::TScheduleForm(TAppForm& form, QWidget* parent)
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(form.ScheduleActive() ? kStop : kCancel, this);
+    m_showsActive = form.ScheduleActive();
+    Button2 = new QPushButton(m_showsActive ? kStop : kCancel, this);
     Button2->setObjectName(QStringLiteral("Button2"));
     for (QPushButton* button : {Button1, Button2}) {
         button->setFixedSize(110, 34);
@@ -107,11 +108,12 @@ void TScheduleForm::Button2Click() {
     reject();
 }
 
+// "Cancel" follows the schedule: "STOP" while one is set.
 void TScheduleForm::Timer1Timer() {
-    if (m_form.ScheduleActive() && Button2->text() == kCancel)
-        Button2->setText(kStop);
-    else if (!m_form.ScheduleActive() && Button2->text() == kStop)
-        Button2->setText(kCancel);
+    if (m_showsActive == m_form.ScheduleActive())
+        return;
+    m_showsActive = m_form.ScheduleActive();
+    Button2->setText(m_showsActive ? kStop : kCancel);
 }
 
 } // namespace ornivex::app

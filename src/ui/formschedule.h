@@ -31,6 +31,7 @@ private:
     qint64 enteredSeconds() const;
 
     TAppForm& m_form;
+    bool m_showsActive; // the schedule state Button2's caption shows
     QSpinBox* SpinEdit1;
     QCheckBox* CheckBox1;
     QPushButton* Button1;

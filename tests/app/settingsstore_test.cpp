@@ -140,6 +140,23 @@ TEST_F(SettingsStoreTest, RefusedWriteRaisesWithFullPathAndKeepsTheFile) {
     EXPECT_EQ(m_store.ReadSetting("FullURL", "OFF"), "OFF");
 }
 
+// A file the user made read-only is not replaced behind their back, even though its folder would let a
+// new file be renamed over it.
+TEST_F(SettingsStoreTest, ReadOnlyFileRaisesAndKeepsItsContent) {
+    m_store.WriteSetting("FullURL", "OFF");
+    const QByteArray before = m_dir.read("settings.ini");
+    QFile::setPermissions(m_dir.file("settings.ini"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    try {
+        m_store.WriteSetting("FullURL", "ON");
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.message(), "Unable to write to " + m_dir.file("settings.ini"));
+    }
+    EXPECT_EQ(m_dir.read("settings.ini"), before);
+    EXPECT_EQ(m_dir.entries(), QStringList{"settings.ini"});
+    EXPECT_EQ(QFile::permissions(m_dir.file("settings.ini")) & QFile::WriteOwner, 0);
+}
+
 TEST_F(SettingsStoreTest, RefusedWriteInReadOnlyFolderKeepsOldValue) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";

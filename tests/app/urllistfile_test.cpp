@@ -37,9 +37,13 @@ TEST(UrlListFile, LoadSkipsOnlyTheChosenEncodingsMark) {
          Ansi, Latin1,
          "\u00ef\u00bb\u00bf"
          "caf\u00c3\u00a9"},
+        // On a UTF-8 locale "ANSI" is UTF-8: its mark is skipped, and a line that is not valid UTF-8 is
+        // Windows-1252, down to a sequence cut off at the end of the file.
         {"\xEF\xBB\xBF"
          "caf\xC3\xA9",
-         Ansi, System, QStringLiteral("\ufeffcaf\u00e9")},
+         Ansi, System, "caf\u00e9"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx", Ansi, System, QStringLiteral("\ufeffx")},
+        {"caf\xC3\xA9\r\ncaf\xE9\r\n\x80\xC3\xA9", Ansi, System, "caf\u00e9\ncaf\u00e9\n\u20ac\u00c3\u00a9"},
         {"caf\xE9\nb\rc", Ansi, Latin1, "caf\u00e9\nb\nc"},
         // No other mark is detected.
         {"\xFF\xFEx", Utf8, System, "\ufffd\ufffdx"},

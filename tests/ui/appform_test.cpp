@@ -1,6 +1,7 @@
 // The main window as a user meets it: start-up, the options and the keys they write, the menus and the
 // list commands.
 
+#include "app/desktopfolder.h"
 #include "formfixture.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -16,7 +18,7 @@ namespace ornivex::test {
 namespace {
 
 QString desktopFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u'/';
+    return app::DesktopFolder();
 }
 
 using AppFormTest = FormFixture;
@@ -58,6 +60,25 @@ TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) 
     EXPECT_FALSE(widget<QTimer>("TimerMultiThreadStatus")->isActive());
     EXPECT_FALSE(widget<QTimer>("TimerSchedule")->isActive());
     EXPECT_EQ(widget<QTimer>("TimerSchedule")->interval(), 60000);
+}
+
+// Every menu item but three has an icon, from the desktop theme or the program's own where the theme
+// has none (this test runs without a theme).
+TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
+    startForm();
+    const QStringList withoutIcon = {"SelectAll1", "ResettoDefaults1", "UpdateNotifications1"};
+    int items = 0;
+    for (QAction* item : form().findChildren<QAction*>()) {
+        if (item->objectName().isEmpty() || item->isSeparator() || item->menu())
+            continue;
+        SCOPED_TRACE(item->objectName().toStdString());
+        ++items;
+        EXPECT_EQ(item->icon().isNull(), withoutIcon.contains(item->objectName()));
+        if (!item->icon().isNull()) {
+            EXPECT_FALSE(item->icon().pixmap(16).isNull());
+        }
+    }
+    EXPECT_EQ(items, 18);
 }
 
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
@@ -164,11 +185,11 @@ TEST_F(AppFormTest, TheListIsRestoredWithTheCaretAtItsEndAndKeptOnEveryChange) {
     EXPECT_EQ(memo->textCursor().position(), memo->document()->characterCount() - 1);
 
     QTest::keyClicks(memo, QStringLiteral("x"));
-    EXPECT_EQ(program.read(QStringLiteral("list.txt")), "http://a.test/1\r\nhttp://a.test/2\r\nx\r\n");
+    EXPECT_EQ(keptListFile(), "http://a.test/1\r\nhttp://a.test/2\r\nx\r\n");
 
     QTest::mouseClick(widget<QPushButton>("Button4"), Qt::LeftButton); // "Clear List"
     EXPECT_EQ(memo->toPlainText(), QString());
-    EXPECT_EQ(program.read(QStringLiteral("list.txt")), QByteArray());
+    EXPECT_EQ(keptListFile(), QByteArray());
 }
 
 TEST_F(AppFormTest, TheEditMenuWorksOnTheUrlListWhereverTheFocusIs) {
@@ -196,7 +217,8 @@ TEST_F(AppFormTest, TheEditMenuWorksOnTheUrlListWhereverTheFocusIs) {
     action("SelectAll1")->trigger();
     action("Cut1")->trigger();
     EXPECT_EQ(urlList()->toPlainText(), QString());
-    EXPECT_EQ(program.read(QStringLiteral("list.txt")), QByteArray());
+    EXPECT_EQ(keptListFile(), QByteArray());
+    EXPECT_TRUE(program.exists(QStringLiteral("list.txt")));
 }
 
 TEST_F(AppFormTest, LoadAndSaveUseTheFileAndEncodingChosenInTheDialog) {
@@ -205,7 +227,7 @@ TEST_F(AppFormTest, LoadAndSaveUseTheFileAndEncodingChosenInTheDialog) {
     desktop.openChoice = app::ListFileChoice{program.file(QStringLiteral("in.txt")), app::ListEncoding::Utf8};
     QTest::mouseClick(widget<QPushButton>("Button2"), Qt::LeftButton); // "Load List"
     EXPECT_EQ(urlList()->toPlainText(), QStringLiteral("http://b.test/\u00e9\nhttp://b.test/2"));
-    EXPECT_EQ(program.read(QStringLiteral("list.txt")), "http://b.test/\xC3\xA9\r\nhttp://b.test/2\r\n");
+    EXPECT_EQ(keptListFile(), "http://b.test/\xC3\xA9\r\nhttp://b.test/2\r\n");
 
     desktop.saveChoice =
         app::ListFileChoice{program.file(QStringLiteral("out.txt")), app::ListEncoding::Utf8};
@@ -239,6 +261,18 @@ TEST_F(AppFormTest, ARefusedSettingsWriteShowsTheStandardErrorBoxAndTheControlKe
     ASSERT_EQ(desktop.messages().size(), 1u);
     EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("Ornivex"));
     EXPECT_EQ(desktop.messages()[0].text, QStringLiteral("Unable to write to ") + settingsPath() + u'.');
+}
+
+// A settings.ini the user made read-only keeps its content: the write is refused as the file refuses it.
+TEST_F(AppFormTest, AReadOnlySettingsFileIsNotReplaced) {
+    startForm();
+    const QByteArray before = program.read(QStringLiteral("settings.ini"));
+    QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QTest::mouseClick(checkBox("CheckBox2"), Qt::LeftButton);
+    EXPECT_TRUE(checkBox("CheckBox2")->isChecked());
+    ASSERT_EQ(desktop.messages().size(), 1u);
+    EXPECT_EQ(desktop.messages()[0].text, QStringLiteral("Unable to write to ") + settingsPath() + u'.');
+    EXPECT_EQ(program.read(QStringLiteral("settings.ini")), before);
 }
 
 TEST_F(AppFormTest, BrowseAddsAFinalSeparatorAndRemembersTheLastChosenFolder) {

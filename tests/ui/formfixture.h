@@ -10,6 +10,7 @@
 #include "tempdir.h"
 #include "testserver.h"
 #include "ui/appform.h"
+#include "ui/listmirror.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -99,6 +100,13 @@ protected:
     QPlainTextEdit* errorLog() { return widget<QPlainTextEdit>("Memo2"); }
     QProgressBar* progressBar() { return widget<QProgressBar>("ProgressBar1"); }
     QString statusText() { return widget<QStatusBar>("StatusBar1")->findChild<QLabel*>()->text(); }
+
+    // list.txt once it holds the editor's latest text (it is written once per pass of the event loop,
+    // on a thread of its own).
+    QByteArray keptListFile() {
+        m_form->findChild<app::ListMirror*>()->flush();
+        return program.read(QStringLiteral("list.txt"));
+    }
 
     QString settingsPath() const { return program.file(QStringLiteral("settings.ini")); }
     QString setting(const char* key) const {

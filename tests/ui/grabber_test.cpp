@@ -149,7 +149,7 @@ TEST_F(GrabberTest, ARedirectingStartShowsItsFinalAddressAndLinksResolveAgainstI
     EXPECT_EQ(statusText(), "5 new links added");
     EXPECT_EQ(grabberStatus(w), "");
     EXPECT_EQ(desktop.beeps, beeps + 1);
-    EXPECT_EQ(program.read("list.txt"), (listLines().join("\r\n") + "\r\n").toUtf8());
+    EXPECT_EQ(keptListFile(), (listLines().join("\r\n") + "\r\n").toUtf8());
 
     // The probe of the first START follows the redirect without a user agent; the crawl starts at the
     // final address with the main window's.
@@ -207,7 +207,7 @@ TEST_F(GrabberTest, LinksArriveInBatchesOneListChangeEach) {
     EXPECT_EQ(listLines(), lines);
     EXPECT_EQ(statusText(), "1500 new links added");
     EXPECT_LE(changes.count(), 10);
-    EXPECT_EQ(program.read("list.txt"), (lines.join("\r\n") + "\r\n").toUtf8());
+    EXPECT_EQ(keptListFile(), (lines.join("\r\n") + "\r\n").toUtf8());
 }
 
 TEST_F(GrabberTest, TwoWindowsCrawlAtOnceEachWithItsOwnScopeFilterAndCount) {

@@ -1,9 +1,12 @@
 // Runs driven from the main window against the local server: the button's three states, the status
 // texts, the progress bar, the Error Log and the error box, the refused start and quitting during a run.
 
+#include "app/desktopfolder.h"
 #include "formfixture.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 #include <atomic>
@@ -132,6 +135,12 @@ TEST_F(WindowRunTest, AFailedLineGoesToTheErrorLogAndTheErrorBox) {
 }
 
 TEST_F(WindowRunTest, AnUnwritableSaveFolderWarnsAndFallsBackToTheDesktop) {
+    // A home without a desktop folder, as many Linux systems have: the download folder stands in.
+    TempDir home;
+    QDir(home.path()).mkdir(QStringLiteral("Downloads"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
     startForm();
     const QString folder = saveDir.file(QStringLiteral("no such folder"));
     folderField()->setText(folder);
@@ -144,12 +153,20 @@ TEST_F(WindowRunTest, AnUnwritableSaveFolderWarnsAndFallsBackToTheDesktop) {
               QStringLiteral("Cannot write to folder: ") + folder +
                   QStringLiteral("\n\nPlease change the location or run the application with administrator "
                                  "privileges!"));
-    const QString desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u'/';
+    // A folder that exists, so the next click runs instead of warning again.
+    const QString desktopFolder = home.file(QStringLiteral("Downloads/"));
+    EXPECT_EQ(app::DesktopFolder(), desktopFolder);
     EXPECT_EQ(folderField()->text(), desktopFolder);
     EXPECT_EQ(setting("SaveLocation"), desktopFolder);
     EXPECT_EQ(startButton()->text(), QStringLiteral("DOWNLOAD ALL"));
     EXPECT_FALSE(form().runGoing());
     EXPECT_EQ(desktop.beeps, 0);
+
+    urlList()->clear();
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(desktop.messages().size(), 1u);
+    EXPECT_EQ(desktop.beeps, 1);
 }
 
 TEST_F(WindowRunTest, QuittingDuringARunEndsTheProcessAtOnce) {

@@ -1,0 +1,84 @@
+#include "app/runhandover.h"
+
+#include "engine/downloader.h"
+
+#include <QThread>
+
+namespace ornivex::app {
+
+RunHandOver::RunHandOver(const engine::SharedOptions& options, const engine::UrlList& list,
+                         const engine::NetworkSettings& network, QObject* parent)
+    : QObject(parent), m_context{m_state, options, list, *this, network} {
+}
+
+void RunHandOver::start() {
+    if (m_phase != Phase::Idle)
+        return;
+    m_state.StopRequested = false;
+    m_phase = Phase::Running;
+    engine::TDownloader::Start(m_context);
+}
+
+void RunHandOver::requestStop() {
+    m_state.StopRequested = true;
+    if (m_phase == Phase::Running)
+        m_phase = Phase::Stopping;
+}
+
+template <typename F> void RunHandOver::onOwnThread(F&& f, bool wait) {
+    if (QThread::currentThread() == thread()) {
+        f();
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::forward<F>(f),
+                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void RunHandOver::runStarted() {
+    onOwnThread([this] { emit busy(); }, false);
+}
+
+void RunHandOver::startStatusTimer() {
+    onOwnThread([this] { emit statusTimerWanted(); }, false);
+}
+
+void RunHandOver::startReport(const QString& line) {
+    onOwnThread([this, line] { emit fetchStarted(line); }, false);
+}
+
+void RunHandOver::redirectReport(const QString& newAddress) {
+    onOwnThread([this, newAddress] { emit redirected(newAddress); }, false);
+}
+
+void RunHandOver::progressReport(int percent) {
+    // Only the latest position matters: while one hand-over is pending, later reports just replace its
+    // value, so a fast transfer never queues more than one.
+    if (m_pendingPercent.exchange(percent) != -1)
+        return;
+    onOwnThread(
+        [this] {
+            const int latest = m_pendingPercent.exchange(-1);
+            if (latest >= 0)
+                emit progress(latest);
+        },
+        false);
+}
+
+void RunHandOver::appendErrorLog(const QString& line) {
+    onOwnThread([this, &line] { emit errorLogLine(line); }, true);
+}
+
+void RunHandOver::showErrorBox(const QString& text) {
+    onOwnThread([this, &text] { emit errorBox(text); }, true);
+}
+
+void RunHandOver::runFinished(quint32 elapsedMs) {
+    onOwnThread(
+        [this, elapsedMs] {
+            m_phase = Phase::Idle;
+            emit finished(elapsedMs);
+        },
+        false);
+}
+
+} // namespace ornivex::app

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/runcontext.h"
+
+#include <QObject>
+#include <atomic>
+
+namespace ornivex::app {
+
+// The main window's download runs and their hand-overs to the UI thread. A run's threads call the
+// engine::RunHost functions; each one is handed over to the thread this object lives on (the UI thread)
+// and comes out there as a signal, so the window only shows what it is told and never touches a run.
+// It holds the run's state, the context every run works with, the progress not yet shown and the
+// phase, from which the start button's caption follows. It must outlive every run it starts (the
+// window keeps it for its own lifetime, and quitting during a run ends the process).
+class RunHandOver final : public QObject, public engine::RunHost {
+    Q_OBJECT
+
+public:
+    // No run, a run going on, or one asked to stop that has not ended yet.
+    enum class Phase { Idle, Running, Stopping };
+
+    RunHandOver(const engine::SharedOptions& options, const engine::UrlList& list,
+                const engine::NetworkSettings& network, QObject* parent = nullptr);
+
+    Phase phase() const { return m_phase; }
+    // From a started run until its completion step.
+    bool going() const { return m_phase != Phase::Idle; }
+    engine::RunState& state() { return m_state; }
+    // The connection settings of every fetch.
+    const engine::NetworkSettings& network() const { return m_context.network; }
+
+    // Starts a run when none is going on.
+    void start();
+    // Asks the run going on to stop; it ends with its completion step like any other.
+    void requestStop();
+
+    // engine::RunHost, called by the run's threads.
+    void runStarted() override;
+    void startStatusTimer() override;
+    void startReport(const QString& line) override;
+    void redirectReport(const QString& newAddress) override;
+    void progressReport(int percent) override;
+    void appendErrorLog(const QString& line) override;
+    void showErrorBox(const QString& text) override;
+    void runFinished(quint32 elapsedMs) override;
+
+signals:
+    // The run driver has started.
+    void busy();
+    // A multi-threaded run starts showing its counters.
+    void statusTimerWanted();
+    void fetchStarted(const QString& line);
+    void redirected(const QString& newAddress);
+    // The latest percentage of the current file; reports that came while one was on its way are
+    // merged into it.
+    void progress(int percent);
+    // The run thread waits until these two have been handled.
+    void errorLogLine(const QString& line);
+    void errorBox(const QString& text);
+    // The completion step; the phase is Idle again.
+    void finished(quint32 elapsedMs);
+
+private:
+    // Runs f on this object's thread; waits for it when wait is true.
+    template <typename F> void onOwnThread(F&& f, bool wait);
+
+    engine::RunState m_state;
+    engine::RunContext m_context;
+    Phase m_phase = Phase::Idle;
+    // The latest progress percentage not yet shown, or -1 when no hand-over is pending.
+    std::atomic<int> m_pendingPercent{-1};
+};
+
+} // namespace ornivex::app

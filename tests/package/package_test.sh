@@ -1,0 +1,54 @@
+#!/bin/sh
+# Makes the Debian package with cpack, unpacks it into a temporary root and checks what it installs; then
+# starts the unpacked program under Xvfb until its main window shows.
+#   package_test.sh <cpack> <CPackConfig.cmake> <with-xvfb.sh>
+set -eu
+cpack=$1 config=$2 with_xvfb=$3
+for tool in dpkg-deb dpkg-shlibdeps; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing: skipped"; exit 77; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/ornivex-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+"$cpack" --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/out/ornivex_*.deb)
+echo "package: $(basename "$deb")"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libqt6widgets6 libcurl4; do
+    case "$depends" in *"$library"*) ;; *) echo "Depends lacks $library"; exit 1 ;; esac
+done
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+for file in usr/bin/ornivex usr/share/applications/ornivex.desktop usr/share/ornivex/license.txt \
+    usr/share/metainfo/example.kestral.Ornivex.metainfo.xml usr/share/icons/hicolor/scalable/apps/ornivex.svg \
+    usr/share/icons/hicolor/48x48/apps/ornivex.png usr/share/icons/hicolor/256x256/apps/ornivex.png; do
+    [ -f "$root/$file" ] || { echo "missing in the package: /$file"; exit 1; }
+done
+[ -x "$root/usr/bin/ornivex" ] || { echo "/usr/bin/ornivex is not executable"; exit 1; }
+
+if command -v desktop-file-validate >/dev/null 2>&1; then
+    desktop-file-validate "$root/usr/share/applications/ornivex.desktop"
+fi
+if command -v appstreamcli >/dev/null 2>&1; then
+    appstreamcli validate --no-net "$root/usr/share/metainfo/example.kestral.Ornivex.metainfo.xml"
+fi
+
+# The unpacked program, with a home of its own, until its window shows; its data folder is the
+# temporary root's bin folder, which it can write.
+mkdir "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$with_xvfb" sh -c '
+    "$1" &
+    program=$!
+    if timeout 30 xdotool search --sync --onlyvisible --name "^KESTRAL - Ornivex\$" >/dev/null; then
+        echo "the unpacked program shows its main window"
+        status=0
+    else
+        echo "no main window within 30 s"
+        status=1
+    fi
+    kill "$program" 2>/dev/null
+    wait "$program" 2>/dev/null
+    exit $status' start "$root/usr/bin/ornivex"
