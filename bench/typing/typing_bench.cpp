@@ -38,6 +38,7 @@ public:
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
     std::optional<ListFileChoice> openListFile(QWidget*) override { return std::nullopt; }
     std::optional<ListFileChoice> saveListFile(QWidget*) override { return std::nullopt; }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
     int execModal(QDialog&) override { return 0; }
     void openUrl(const QUrl&) override {}
     void beep() override {}

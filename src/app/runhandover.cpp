@@ -8,7 +8,9 @@ namespace ornivex::app {
 
 RunHandOver::RunHandOver(const engine::SharedOptions& options, const engine::UrlList& list,
                          const engine::NetworkSettings& network, QObject* parent)
-    : QObject(parent), m_context{m_state, options, list, *this, network} {
+    : QObject(parent), m_context{m_state, options, list, *this, network}, m_linesContext{m_state, options,
+                                                                                         m_lines, *this,
+                                                                                         network} {
 }
 
 void RunHandOver::start() {
@@ -17,6 +19,15 @@ void RunHandOver::start() {
     m_state.StopRequested = false;
     m_phase = Phase::Running;
     engine::TDownloader::Start(m_context);
+}
+
+void RunHandOver::startLines(const QStringList& lines) {
+    if (m_phase != Phase::Idle)
+        return;
+    m_lines.setLines(lines);
+    m_state.StopRequested = false;
+    m_phase = Phase::Running;
+    engine::TDownloader::Start(m_linesContext);
 }
 
 void RunHandOver::requestStop() {

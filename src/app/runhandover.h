@@ -30,8 +30,11 @@ public:
     // The connection settings of every fetch.
     const engine::NetworkSettings& network() const { return m_context.network; }
 
-    // Starts a run when none is going on.
+    // Starts a run of the URL list when none is going on.
     void start();
+    // Starts a run of just these lines (the failed lines of the last run) when none is going on; the
+    // URL list does not change.
+    void startLines(const QStringList& lines);
     // Asks the run going on to stop; it ends with its completion step like any other.
     void requestStop();
 
@@ -67,6 +70,8 @@ private:
 
     engine::RunState m_state;
     engine::RunContext m_context;
+    engine::UrlList m_lines; // the lines of a run started by startLines
+    engine::RunContext m_linesContext;
     Phase m_phase = Phase::Idle;
     // The latest progress percentage not yet shown, or -1 when no hand-over is pending.
     std::atomic<int> m_pendingPercent{-1};

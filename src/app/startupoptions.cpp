@@ -15,6 +15,8 @@ StoredOptionTexts ReadStoredOptions(const SettingsStore& store) {
     stored.multiThreaded = store.ReadSetting(SettingKey::MultiThreaded, defaults.multiThreaded);
     stored.overwrite = store.ReadSetting(SettingKey::Overwrite, defaults.overwrite);
     stored.showSettings = store.ReadSetting(SettingKey::ShowSettings, defaults.showSettings);
+    stored.retryFailed = store.ReadSetting(SettingKey::RetryFailed, defaults.retryFailed);
+    stored.keepConnections = store.ReadSetting(SettingKey::KeepConnections, defaults.keepConnections);
     return stored;
 }
 
@@ -32,6 +34,8 @@ StartupOptions ApplyLoadRules(const StoredOptionTexts& stored, const QString& de
     options.multiThreaded = stored.multiThreaded != u"OFF";
     options.overwrite = stored.overwrite != u"OFF";
     options.showSettings = stored.showSettings == u"1";
+    options.retryFailed = stored.retryFailed == u"ON";
+    options.keepConnections = stored.keepConnections == u"ON";
     return options;
 }
 

@@ -15,6 +15,8 @@ inline constexpr char IncludeParameters[] = "IncludeParameters";
 inline constexpr char MultiThreaded[] = "MultiThreaded";
 inline constexpr char Overwrite[] = "Overwrite";
 inline constexpr char ShowSettings[] = "ShowSettings";
+inline constexpr char RetryFailed[] = "RetryFailed";
+inline constexpr char KeepConnections[] = "KeepConnections";
 } // namespace SettingKey
 
 // The texts stored under the keys, or each key's default when it is missing.
@@ -26,6 +28,8 @@ struct StoredOptionTexts {
     QString multiThreaded = QStringLiteral("ON");
     QString overwrite = QStringLiteral("ON");
     QString showSettings;
+    QString retryFailed = QStringLiteral("OFF");
+    QString keepConnections = QStringLiteral("OFF");
 };
 
 // What the main window's controls start with; the member defaults are the form's own.
@@ -37,17 +41,19 @@ struct StartupOptions {
     bool multiThreaded = true;
     bool overwrite = true;
     bool showSettings = false;
+    bool retryFailed = false;
+    bool keepConnections = false;
 
     bool operator==(const StartupOptions&) const = default;
 };
 
 // Reads the keys in their loading order: SaveLocation, DisplayErrors, FullURL, IncludeParameters,
-// MultiThreaded, Overwrite, ShowSettings.
+// MultiThreaded, Overwrite, ShowSettings, then RetryFailed and KeepConnections.
 StoredOptionTexts ReadStoredOptions(const SettingsStore& store);
 
 // The load rules: only the exact texts "OFF" clear the options that default to ticked, only "ON" ticks
-// the others, only "1" shows the optional rows; an empty save location becomes desktopFolder with a
-// trailing "/".
+// the others (RetryFailed and KeepConnections among them), only "1" shows the optional rows; an empty save
+// location becomes desktopFolder with a trailing "/".
 StartupOptions ApplyLoadRules(const StoredOptionTexts& stored, const QString& desktopFolder);
 
 // ReadStoredOptions and ApplyLoadRules with the user's desktop folder (DesktopFolder).

@@ -149,6 +149,14 @@ void TAppForm::buildMenus() {
     SaveURLList1 = action(file, "SaveURLList1", QStringLiteral("Save URL List..."),
                           CommandIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
     file->addSeparator();
+    RetryFailedLines1 = action(file, "RetryFailedLines1", QStringLiteral("Retry Failed Lines"),
+                               CommandIcon(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
+    RetryFailedLines1->setEnabled(false);
+    SaveRunReport1 =
+        action(file, "SaveRunReport1", QStringLiteral("Save Run Report..."),
+               CommandIcon(QStringLiteral("document-save-as"), QStyle::SP_FileDialogDetailedView));
+    SaveRunReport1->setEnabled(false);
+    file->addSeparator();
     URLGrabber1 = action(file, "URLGrabber1", QStringLiteral("URL Grabber..."),
                          CommandIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
     Scheduler1 = action(file, "Scheduler1", QStringLiteral("Scheduler..."),
@@ -174,6 +182,13 @@ void TAppForm::buildMenus() {
         action(options, "DisplaySettings1", QStringLiteral("Display Settings"),
                CommandIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogDetailedView));
     DisplaySettings1->setCheckable(true);
+    options->addSeparator();
+    RetryFailedDownloads1 = action(options, "RetryFailedDownloads1", QStringLiteral("Retry Failed Downloads"),
+                                   CommandIcon(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
+    RetryFailedDownloads1->setCheckable(true);
+    KeepConnectionsOpen1 = action(options, "KeepConnectionsOpen1", QStringLiteral("Keep Connections Open"),
+                                  CommandIcon(QStringLiteral("network-wired"), QStyle::SP_DriveNetIcon));
+    KeepConnectionsOpen1->setCheckable(true);
     options->addSeparator();
     ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to Defaults..."));
 
@@ -354,6 +369,17 @@ void TAppForm::connectHandlers() {
     option(CheckBox3, SettingKey::IncludeParameters, &engine::DownloadOptions::includeParameters);
     option(CheckBox4, SettingKey::MultiThreaded, &engine::DownloadOptions::multiThreaded);
     option(CheckBox5, SettingKey::Overwrite, &engine::DownloadOptions::overwrite);
+    // Options beyond the run's switches live in the menu; only a user's click writes them.
+    auto menuOption = [this](QAction* item, const char* key, bool engine::DownloadOptions::*field) {
+        connect(item, &QAction::triggered, this, [this, key, field](bool checked) {
+            m_options.update([&](engine::DownloadOptions& o) { o.*field = checked; });
+            guarded([&] { writeSetting(key, OnOff(checked)); });
+        });
+    };
+    menuOption(RetryFailedDownloads1, SettingKey::RetryFailed, &engine::DownloadOptions::retryFailed);
+    menuOption(KeepConnectionsOpen1, SettingKey::KeepConnections, &engine::DownloadOptions::keepConnections);
+    on(RetryFailedLines1, &QAction::triggered, &TAppForm::RetryFailedLines1Click);
+    on(SaveRunReport1, &QAction::triggered, &TAppForm::SaveRunReport1Click);
 
     on(ClearURLList1, &QAction::triggered, &TAppForm::ClearUrlList);
     on(Button4, &QPushButton::clicked, &TAppForm::ClearUrlList);
@@ -421,6 +447,8 @@ void TAppForm::applyStartupOptions() {
     Panel4->setVisible(false);
     if (options.showSettings)
         DisplaySettings1->trigger();
+    RetryFailedDownloads1->setChecked(options.retryFailed);
+    KeepConnectionsOpen1->setChecked(options.keepConnections);
 
     m_options.update([this](engine::DownloadOptions& o) {
         o.saveFolder = Edit1->text();
@@ -430,6 +458,8 @@ void TAppForm::applyStartupOptions() {
         o.multiThreaded = CheckBox4->isChecked();
         o.overwrite = CheckBox5->isChecked();
         o.userAgent = ComboBox1->currentText();
+        o.retryFailed = RetryFailedDownloads1->isChecked();
+        o.keepConnections = KeepConnectionsOpen1->isChecked();
     });
 }
 
@@ -542,10 +572,40 @@ void TAppForm::IslemTamam(quint32 elapsedMs) {
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(false);
     showRunPhase();
+    showRunAfterwards();
     m_desktop->beep();
     // The next scheduled run is counted from the end of this one.
     if (m_scheduleActive && !TimerSchedule->isActive())
         TimerSchedule->start();
+}
+
+void TAppForm::showRunAfterwards() {
+    RetryFailedLines1->setEnabled(!m_runHandOver->state().report.failedLines().isEmpty());
+    SaveRunReport1->setEnabled(true);
+}
+
+void TAppForm::RetryFailedLines1Click() {
+    const QStringList lines = m_runHandOver->state().report.failedLines();
+    if (m_runHandOver->going() || lines.isEmpty())
+        return;
+    if (!engine::SaveFolderWritable(Edit1->text())) {
+        BitBtn1Click(); // the start button's warning and folder reset
+        return;
+    }
+    RetryFailedLines1->setEnabled(false);
+    m_runHandOver->startLines(lines);
+    showRunPhase();
+    ProgressBar1->setVisible(!CheckBox4->isChecked());
+}
+
+void TAppForm::SaveRunReport1Click() {
+    const QString path =
+        m_desktop->saveFileName(this, QStringLiteral("Save Run Report"), QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!m_runHandOver->state().report.writeCsv(path, error))
+        m_desktop->message(this, Desktop::Icon::Error, QStringLiteral("ERROR"), error);
 }
 
 void TAppForm::setStatusText(const QString& text) {

@@ -133,6 +133,10 @@ private:
     void ClearUrlList();
     void LoadUrlList();
     void SaveUrlList();
+    void RetryFailedLines1Click();
+    void SaveRunReport1Click();
+    // After a run: "Retry Failed Lines" when lines failed, "Save Run Report..." always.
+    void showRunAfterwards();
     void OpenScheduler();
     void DisplaySettings1Click();
     void ResetToDefaults1Click();
@@ -161,6 +165,8 @@ private:
     QAction* ClearURLList1;
     QAction* LoadURLList1;
     QAction* SaveURLList1;
+    QAction* RetryFailedLines1;
+    QAction* SaveRunReport1;
     QAction* URLGrabber1;
     QAction* Scheduler1;
     QAction* Exit1;
@@ -171,6 +177,8 @@ private:
     QAction* Delete1;
     QAction* SelectAll1;
     QAction* DisplaySettings1;
+    QAction* RetryFailedDownloads1;
+    QAction* KeepConnectionsOpen1;
     QAction* ResettoDefaults1;
     QAction* OnlineHelp1;
     QAction* UpdateNotifications1;

@@ -91,6 +91,10 @@ std::optional<ListFileChoice> SystemDesktop::saveListFile(QWidget* parent) {
     return chooseListFile(parent, QFileDialog::AcceptSave);
 }
 
+QString SystemDesktop::saveFileName(QWidget* parent, const QString& caption, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+}
+
 int SystemDesktop::execModal(QDialog& dialog) {
     return dialog.exec();
 }

@@ -12,6 +12,7 @@ public:
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<ListFileChoice> openListFile(QWidget* parent) override;
     std::optional<ListFileChoice> saveListFile(QWidget* parent) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
     int execModal(QDialog& dialog) override;
     void openUrl(const QUrl& url) override;
     void beep() override;

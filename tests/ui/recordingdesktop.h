@@ -45,6 +45,7 @@ public:
     }
     std::optional<app::ListFileChoice> openListFile(QWidget*) override { return openChoice; }
     std::optional<app::ListFileChoice> saveListFile(QWidget*) override { return saveChoice; }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return saveFileChoice; }
     int execModal(QDialog& dialog) override {
         ++modalCount;
         // The test drives the window as a user would while it is "open", then it closes.
@@ -78,6 +79,7 @@ public:
     QString chosenFolder;
     std::optional<app::ListFileChoice> openChoice;
     std::optional<app::ListFileChoice> saveChoice;
+    QString saveFileChoice;
     std::function<void(QDialog&)> onModal;
     // Runs while a box is "open" (on the thread that showed it).
     std::function<void(const RecordedMessage&)> onMessage;
