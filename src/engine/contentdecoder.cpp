@@ -82,7 +82,10 @@ bool ContentDecoder::feed(const char* data, size_t size, const Output& out) {
     z_stream& z = m_stream->z;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     z.avail_in = uInt(size);
-    while (z.avail_in > 0) {
+    // Until the input is used up and the decompressor holds no more output (a full buffer may leave
+    // some inside).
+    bool outputPending = false;
+    while (z.avail_in > 0 || (outputPending && !m_ended)) {
         if (m_ended) {
             // Data after the end of a stream: a further gzip member, which the format allows; after a
             // deflate stream, anything else is not part of the body.
@@ -100,27 +103,17 @@ bool ContentDecoder::feed(const char* data, size_t size, const Output& out) {
         const size_t produced = kOutBuffer - z.avail_out;
         if (produced > 0 && !out(m_stream->out, produced))
             return false;
+        outputPending = produced == kOutBuffer;
         if (rc == Z_STREAM_END) {
             m_ended = true;
+        } else if (rc == Z_BUF_ERROR && produced == 0 && z.avail_in == 0) {
+            break; // nothing more until the next piece
         } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && produced > 0)) {
             m_error = QStringLiteral("Corrupt %1 body: %2")
                           .arg(m_kind == Kind::Gzip ? QStringLiteral("gzip") : QStringLiteral("deflate"),
                                QString::fromLatin1(z.msg ? z.msg : "invalid data"));
             return false;
         }
-    }
-    // The last piece may leave output inside the decompressor.
-    while (!m_ended) {
-        z.next_out = reinterpret_cast<Bytef*>(m_stream->out);
-        z.avail_out = uInt(kOutBuffer);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        const size_t produced = kOutBuffer - z.avail_out;
-        if (produced > 0 && !out(m_stream->out, produced))
-            return false;
-        if (rc == Z_STREAM_END)
-            m_ended = true;
-        if (produced < kOutBuffer || rc != Z_OK)
-            break;
     }
     return true;
 }

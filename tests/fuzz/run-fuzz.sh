@@ -17,12 +17,15 @@ mkdir -p "$build/artifacts"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for t in "${targets[@]}"; do
     corpus="$root/tests/fuzz/corpus/$t"
+    seeds=("$corpus")
+    # The grabber's test pages are seeds for the link steps too.
+    [ "$t" = links ] && seeds+=("$root/tests/grabber/fixtures")
     echo "=== fuzz_$t: replay $(ls "$corpus" | wc -l) inputs, then ${seconds} s"
-    "$build/tests/fuzz/fuzz_$t" -runs=0 "$corpus" 2>&1 | tail -n 1
+    "$build/tests/fuzz/fuzz_$t" -runs=0 "${seeds[@]}" 2>&1 | tail -n 1
     if [ "$seconds" -gt 0 ]; then
         scratch=$(mktemp -d)
         "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-            -artifact_prefix="$build/artifacts/$t-" -print_final_stats=0 "$scratch" "$corpus" 2>&1 | tail -n 2
+            -artifact_prefix="$build/artifacts/$t-" -print_final_stats=0 "$scratch" "${seeds[@]}" 2>&1 | tail -n 2
         rm -rf "$scratch"
     fi
 done
