@@ -115,7 +115,8 @@ TEST_F(Retry, AThrottledHostIsLeftAloneByEveryWorker) {
     // Line 2 went out together with line 1; whatever went out after the pause began waited for its end.
     for (const auto& [target, at] : seen) {
         if (target != "/2" && at > throttledAt) {
-            EXPECT_GE(at - throttledAt, std::chrono::milliseconds(1900)) << target << " came during the pause";
+            EXPECT_GE(at - throttledAt, std::chrono::milliseconds(1900))
+                << target << " came during the pause";
         }
     }
 }
