@@ -12,9 +12,11 @@
 
 namespace {
 
-std::mutex mutex;
-std::string folder;
-std::set<int> folderFds;
+// Never destroyed: a run thread that nobody waits for may still close its files while the program
+// ends.
+std::mutex& mutex = *new std::mutex;
+std::string& folder = *new std::string;
+std::set<int>& folderFds = *new std::set<int>;
 std::atomic<bool> armed{false};
 ornivex::test::FailingCall failing{};
 int failAt = 0;
