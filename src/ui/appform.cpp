@@ -16,6 +16,7 @@
 #include "ui/formurlgrabber.h"
 #include "ui/listmirror.h"
 #include "ui/runstatus.h"
+#include "ui/screenplace.h"
 #include "ui/standarderror.h"
 
 #include <QAction>
@@ -358,26 +359,26 @@ void TAppForm::connectHandlers() {
         m_options.update([&](engine::DownloadOptions& o) { o.userAgent = text; });
     });
 
-    auto option = [this](QCheckBox* box, const char* key, bool engine::DownloadOptions::*field) {
-        connect(box, &QCheckBox::toggled, this, [this, key, field](bool checked) {
+    // A switch of the run: every change reaches the run's options, and is written to settings.ini.
+    auto option = [this](auto* control, auto signal, const char* key, bool engine::DownloadOptions::*field) {
+        connect(control, signal, this, [this, key, field](bool checked) {
             m_options.update([&](engine::DownloadOptions& o) { o.*field = checked; });
             guarded([&] { writeSetting(key, OnOff(checked)); });
         });
     };
-    option(CheckBox1, SettingKey::DisplayErrors, &engine::DownloadOptions::displayErrors);
-    option(CheckBox2, SettingKey::FullURL, &engine::DownloadOptions::fullUrl);
-    option(CheckBox3, SettingKey::IncludeParameters, &engine::DownloadOptions::includeParameters);
-    option(CheckBox4, SettingKey::MultiThreaded, &engine::DownloadOptions::multiThreaded);
-    option(CheckBox5, SettingKey::Overwrite, &engine::DownloadOptions::overwrite);
-    // Options beyond the run's switches live in the menu; only a user's click writes them.
-    auto menuOption = [this](QAction* item, const char* key, bool engine::DownloadOptions::*field) {
-        connect(item, &QAction::triggered, this, [this, key, field](bool checked) {
-            m_options.update([&](engine::DownloadOptions& o) { o.*field = checked; });
-            guarded([&] { writeSetting(key, OnOff(checked)); });
-        });
-    };
-    menuOption(RetryFailedDownloads1, SettingKey::RetryFailed, &engine::DownloadOptions::retryFailed);
-    menuOption(KeepConnectionsOpen1, SettingKey::KeepConnections, &engine::DownloadOptions::keepConnections);
+    option(CheckBox1, &QCheckBox::toggled, SettingKey::DisplayErrors,
+           &engine::DownloadOptions::displayErrors);
+    option(CheckBox2, &QCheckBox::toggled, SettingKey::FullURL, &engine::DownloadOptions::fullUrl);
+    option(CheckBox3, &QCheckBox::toggled, SettingKey::IncludeParameters,
+           &engine::DownloadOptions::includeParameters);
+    option(CheckBox4, &QCheckBox::toggled, SettingKey::MultiThreaded,
+           &engine::DownloadOptions::multiThreaded);
+    option(CheckBox5, &QCheckBox::toggled, SettingKey::Overwrite, &engine::DownloadOptions::overwrite);
+    // The menu's switches are written only when the user clicks them, not when start-up sets them.
+    option(RetryFailedDownloads1, &QAction::triggered, SettingKey::RetryFailed,
+           &engine::DownloadOptions::retryFailed);
+    option(KeepConnectionsOpen1, &QAction::triggered, SettingKey::KeepConnections,
+           &engine::DownloadOptions::keepConnections);
     on(RetryFailedLines1, &QAction::triggered, &TAppForm::RetryFailedLines1Click);
     on(SaveRunReport1, &QAction::triggered, &TAppForm::SaveRunReport1Click);
 
@@ -483,11 +484,7 @@ void TAppForm::showEvent(QShowEvent* event) {
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(*this);
     Memo1->moveCursor(QTextCursor::End);
     Memo1->setFocus();
 }

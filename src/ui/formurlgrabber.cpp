@@ -3,6 +3,7 @@
 #include "grabber/urltext.h"
 #include "ui/appform.h"
 #include "ui/desktop.h"
+#include "ui/screenplace.h"
 #include "ui/standarderror.h"
 
 #include <QApplication>
@@ -205,11 +206,7 @@ void TFormURLGrabber::showEvent(QShowEvent* event) {
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(*this);
     Button1->setFocus();
 }
 
