@@ -103,6 +103,7 @@ void GrabIntoList(benchmark::State& state) {
     app::AppFormEnvironment environment;
     environment.executablePath = program.filePath(QStringLiteral("ornivex"));
     environment.desktop = &desktop;
+    environment.makerServices.host = QStringLiteral("127.0.0.1:1"); // the update check stays on this machine
     app::TAppForm form(environment);
     form.show();
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
@@ -141,6 +142,7 @@ void AppendOneByOne(benchmark::State& state) {
     app::AppFormEnvironment environment;
     environment.executablePath = program.filePath(QStringLiteral("ornivex"));
     environment.desktop = &desktop;
+    environment.makerServices.host = QStringLiteral("127.0.0.1:1"); // the update check stays on this machine
     app::TAppForm form(environment);
     form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(list);
     int n = 0;

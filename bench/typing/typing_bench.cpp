@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     AppFormEnvironment environment;
     environment.executablePath = executable;
     environment.desktop = &desktop;
+    environment.makerServices.host = QStringLiteral("127.0.0.1:1"); // the update check stays on this machine
     TAppForm form(environment);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))

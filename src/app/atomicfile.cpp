@@ -1,5 +1,7 @@
 #include "app/atomicfile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -23,7 +25,38 @@ std::filesystem::path FsPath(const QString& path) {
 #endif
 }
 
+constexpr int kTempDigits = 8;
+constexpr QLatin1StringView kTempSuffix(".tmp");
+
+bool IsTempNameOf(const QString& entry, const QString& name) {
+    if (entry.size() != name.size() + 1 + kTempDigits + kTempSuffix.size() || !entry.startsWith(name) ||
+        entry[name.size()] != u'.' || !entry.endsWith(kTempSuffix))
+        return false;
+    for (qsizetype i = name.size() + 1; i < name.size() + 1 + kTempDigits; ++i) {
+        const char16_t c = entry[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void RemoveLeftoverTempFiles(const QString& path) {
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    const QFileInfo targetInfo(target);
+    const QString name = targetInfo.fileName();
+    QDir folder = targetInfo.absoluteDir();
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QStringList entries = folder.entryList({name + QStringLiteral(".*") + kTempSuffix},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        const QFileInfo leftover(folder.filePath(entry));
+        if (IsTempNameOf(entry, name) && !leftover.isSymLink() && leftover.lastModified().toUTC() < stale)
+            folder.remove(entry);
+    }
+}
 
 QString ReplaceFile(const QString& path, QByteArrayView data, SyncToDisk sync) {
     const QFileInfo info(path);
@@ -35,7 +68,9 @@ QString ReplaceFile(const QString& path, QByteArrayView data, SyncToDisk sync) {
     if (info.exists() && !info.isDir() && (!info.isWritable() || !(info.permissions() & anyWrite)))
         return QString::fromLocal8Bit(std::generic_category().message(EACCES));
     const QString tempPath =
-        target + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        target + QStringLiteral(".%1%2")
+                     .arg(QRandomGenerator::global()->generate(), kTempDigits, 16, QChar(u'0'))
+                     .arg(kTempSuffix);
 
     QFile temp(tempPath);
     if (!temp.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))

@@ -14,4 +14,8 @@ enum class SyncToDisk { No, Yes };
 // removed.
 QString ReplaceFile(const QString& path, QByteArrayView data, SyncToDisk sync);
 
+// Removes the temporary files that ReplaceFile left beside path when the process was killed while it
+// wrote. Only files untouched for a minute go: a younger one may be another process's write in progress.
+void RemoveLeftoverTempFiles(const QString& path);
+
 } // namespace ornivex::app

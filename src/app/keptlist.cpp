@@ -5,6 +5,7 @@
 #include "engine/replacerange.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace ornivex::app {
@@ -25,6 +26,14 @@ QStringList Blocks(QStringView text) {
     }
     blocks.append(text.sliced(start).toString());
     return blocks;
+}
+
+// Renames the file to the first free "<name>.unreadable[.N]".
+void MoveAside(const QString& path) {
+    QString aside = path + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QStringLiteral(".unreadable.%1").arg(n);
+    QFile::rename(path, aside);
 }
 
 } // namespace
@@ -52,11 +61,16 @@ KeptList::KeptList(QString path, QStringConverter::Encoding ansi)
 }
 
 std::optional<QString> KeptList::Restore(const QStringList& editorBlocks) {
+    RemoveLeftoverTempFiles(m_path);
     QFile file(m_path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        file.close();
+        // The user's list must not be replaced by the sample at the first change: it moves aside.
+        if (QFileInfo(m_path).isFile())
+            MoveAside(m_path);
         m_blocks.clear();
         for (const QString& block : editorBlocks)
             m_blocks.append(encode(block));

@@ -40,6 +40,8 @@ public:
     // The editor text for list.txt (each line followed by "\n"; an empty file gives an empty text), or
     // nothing when the file does not exist or cannot be read: the kept copy then holds the editor's
     // blocks (the sample lines), which are not written until they change.
+    // A list.txt that exists but cannot be read is renamed to "list.txt.unreadable" first, so that the
+    // first change does not replace the user's list with the sample.
     std::optional<QString> Restore(const QStringList& editorBlocks = {QString()});
 
     // The editor's blocks [first, first + removed) became `blocks` (the texts between its line breaks).

@@ -3,7 +3,7 @@
 #include "engine/downloader.h"
 #include "engine/downloadurl.h"
 #include "enginefixture.h"
-#include "slowlookup.h"
+#include "lookupfaults.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,10 +1,13 @@
-// A whole run in which one open, write or rename of the save folder fails, for every such call in turn.
+// A whole run in which one open, write or rename of the save folder fails, or one host-name lookup, for
+// every such call in turn.
 
 #include "engine/downloader.h"
 #include "enginefixture.h"
+#include "lookupfaults.h"
 #include "syscallfaults.h"
 
 #include <QFileInfo>
+#include <netdb.h>
 
 using namespace ornivex;
 using namespace ornivex::test;
@@ -94,6 +97,47 @@ TEST_F(AllocationFault, FailsOnlyTheLineOfTheWriteBuffer) {
     EXPECT_EQ(host.errorLog(),
               QStringList{"Download Error: Out of memory URL: " + qs(http.url("/first.bin"))});
     EXPECT_EQ(dir.entries(), QStringList{"second.bin"});
+}
+
+using LookupFault = EngineFixture;
+
+TEST_F(LookupFault, FailsOnlyTheLineWhoseLookupFailed) {
+    route("/", [](const Request& r, Connection& c) { c.respond("HTTP/1.1 200 OK", r.target); });
+    const std::string origin = ".loopback.test:" + std::to_string(http.port());
+    list.setLines({qs("http://a" + origin + "/a.bin"), qs("http://b" + origin + "/b.bin"),
+                   qs("http://c" + origin + "/c.bin")});
+    options.update([](auto& o) {
+        o.overwrite = true;
+        o.multiThreaded = true;
+    });
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        for (const char* name : {"a.bin", "b.bin", "c.bin"})
+            dir.write(name, QByteArray("OLD ") + name);
+        state.counters.reset(0);
+        host.reset();
+        FailNthLoopbackLookup(n, EAI_AGAIN);
+        engine::TDownloader::Start(run);
+        ASSERT_TRUE(host.waitFinished());
+        EXPECT_EQ(LoopbackLookupsSeen(), 3);
+        FailNthLoopbackLookup(0, 0);
+
+        EXPECT_EQ(state.counters.Downloading.load(), 0);
+        EXPECT_EQ(state.counters.Downloaded.load(), 2);
+        EXPECT_EQ(state.counters.Errors.load(), 1);
+        const QStringList log = host.errorLog();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log.first().contains("Could not resolve host")) << log.first().toStdString();
+        // The failed line keeps its old file; the others hold their new bodies.
+        int old = 0;
+        for (const QString name : {"a.bin", "b.bin", "c.bin"}) {
+            const QByteArray now = dir.read(name);
+            old += now.startsWith("OLD ");
+            EXPECT_TRUE(now == "OLD " + name.toUtf8() || now == "/" + name.toUtf8()) << name.toStdString();
+        }
+        EXPECT_EQ(old, 1);
+        EXPECT_EQ(dir.entries().size(), 3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, OneFailingCall, ::testing::ValuesIn(kCases),

@@ -21,7 +21,7 @@ std::atomic<bool> armed{false};
 ornivex::test::FailingCall failing{};
 int failAt = 0;
 int failErrno = 0;
-int seen[3] = {};
+int seen[4] = {};
 
 bool inFolder(const char* path) {
     return path && !folder.empty() && std::strncmp(path, folder.c_str(), folder.size()) == 0;
@@ -145,6 +145,26 @@ ssize_t write(int fd, const void* data, size_t size) {
         return -1;
     }
     return realWrite(fd, data, size);
+}
+
+int fsync(int fd) {
+    using Sync = int (*)(int);
+    static const Sync realSync = real<Sync>("fsync");
+    if (armed && isFolderFd(fd) && count(ornivex::test::FailingCall::Sync)) {
+        errno = failErrno;
+        return -1;
+    }
+    return realSync(fd);
+}
+
+int fdatasync(int fd) {
+    using Sync = int (*)(int);
+    static const Sync realSync = real<Sync>("fdatasync");
+    if (armed && isFolderFd(fd) && count(ornivex::test::FailingCall::Sync)) {
+        errno = failErrno;
+        return -1;
+    }
+    return realSync(fd);
 }
 
 int close(int fd) {

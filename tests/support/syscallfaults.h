@@ -1,15 +1,16 @@
 #pragma once
 
-// Makes one call of the C library fail, for the files of one folder only: the n-th open, write or
-// rename that touches a path below the folder (or a file opened there) fails with the given errno.
-// Everything else passes through to the C library.
+// Makes one call of the C library fail, for the files of one folder only: the n-th open, write, flush
+// to disk (fsync, fdatasync) or rename that touches a path below the folder (or a file opened there)
+// fails with the given errno. Everything else passes through to the C library. Linked into a test
+// executable, the functions here take the place of the C library's for the whole process.
 
 #include <cstddef>
 #include <string>
 
 namespace ornivex::test {
 
-enum class FailingCall { Open, Write, Rename };
+enum class FailingCall { Open, Write, Sync, Rename };
 
 void FailNthCall(FailingCall call, int n, int error, const std::string& folder);
 // Makes the next allocation of at least that many bytes fail, on any thread. False when allocations

@@ -1,4 +1,4 @@
-#include "slowlookup.h"
+#include "lookupfaults.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,11 +10,14 @@
 namespace {
 
 std::atomic<int> slowLookupMs{0};
+std::atomic<int> loopbackSeen{0};
+std::atomic<int> loopbackFailAt{0};
+std::atomic<int> loopbackError{0};
 
-bool isSlowName(const char* node) {
+bool endsWith(const char* node, const char* suffix) {
     const size_t n = node ? std::strlen(node) : 0;
-    constexpr size_t suffix = sizeof(".slow.test") - 1;
-    return n >= suffix && std::strcmp(node + n - suffix, ".slow.test") == 0;
+    const size_t s = std::strlen(suffix);
+    return n >= s && std::strcmp(node + n - s, suffix) == 0;
 }
 
 } // namespace
@@ -25,6 +28,16 @@ void SetSlowLookupMs(int ms) {
     slowLookupMs = ms;
 }
 
+void FailNthLoopbackLookup(int n, int error) {
+    loopbackError = error;
+    loopbackSeen = 0;
+    loopbackFailAt = n;
+}
+
+int LoopbackLookupsSeen() {
+    return loopbackSeen.load();
+}
+
 } // namespace ornivex::test
 
 // Defined in the executable, this takes the place of the C library's function for the HTTP library's
@@ -33,9 +46,17 @@ extern "C" int getaddrinfo(const char* node, const char* service, const struct a
                            struct addrinfo** res) {
     using Real = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getaddrinfo"));
-    if (isSlowName(node)) {
+    if (endsWith(node, ".slow.test")) {
         std::this_thread::sleep_for(std::chrono::milliseconds(slowLookupMs.load()));
         return EAI_NONAME;
+    }
+    if (endsWith(node, ".loopback.test")) {
+        if (++loopbackSeen == loopbackFailAt.load())
+            return loopbackError.load();
+        addrinfo numeric = hints ? *hints : addrinfo{};
+        numeric.ai_flags |= AI_NUMERICHOST;
+        numeric.ai_family = AF_INET;
+        return real("127.0.0.1", service, &numeric, res);
     }
     return real(node, service, hints, res);
 }
