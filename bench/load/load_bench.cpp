@@ -6,6 +6,7 @@
 //
 //   bench_load [plain|grabbers|all] [lines] [links per grabber page]     defaults: all 10000 3000
 #include "loadserver.h"
+#include "recordingdesktop.h"
 #include "testserver.h"
 #include "ui/appform.h"
 #include "ui/desktop.h"
@@ -38,27 +39,6 @@ using namespace ornivex;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Opens nothing and answers every question with No.
-class QuietDesktop final : public app::Desktop {
-public:
-    void message(QWidget*, Icon, const QString& caption, const QString& text) override {
-        std::fprintf(stderr, "message: %s: %s\n", qPrintable(caption), qPrintable(text));
-        ++messages;
-    }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<app::ListFileChoice> openListFile(QWidget*) override { return std::nullopt; }
-    std::optional<app::ListFileChoice> saveListFile(QWidget*) override { return std::nullopt; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    int execModal(QDialog&) override { return 0; }
-    void openUrl(const QUrl&) override {}
-    void beep() override {}
-    bool startProgram(const QString&) override { return false; }
-    void endProcessNow() override {}
-
-    int messages = 0;
-};
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -239,7 +219,10 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
             return false;
     }
 
-    QuietDesktop desktop;
+    ornivex::test::RecordingDesktop desktop; // opens nothing and answers every question with No
+    desktop.onMessage = [](const ornivex::test::RecordedMessage& m) {
+        std::fprintf(stderr, "message: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
+    };
     app::AppFormEnvironment environment;
     environment.executablePath = program.filePath(QStringLiteral("ornivex"));
     environment.desktop = &desktop;
@@ -365,7 +348,7 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
     checks.expect(counters.Total == blocks.size(), QStringLiteral("Total == the list's lines at the start"));
     checks.expect(errorLog->blockCount() == meantToFail && !errorLog->toPlainText().isEmpty(),
                   QStringLiteral("one Error Log line per failed line"));
-    checks.expect(desktop.messages == 0, QStringLiteral("no message box"));
+    checks.expect(desktop.messages().empty(), QStringLiteral("no message box"));
     checks.expect(form.runState().report.failedLines() == failingLines,
                   QStringLiteral("the run report's failed lines are the lines meant to fail"));
 

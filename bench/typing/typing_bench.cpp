@@ -4,6 +4,7 @@
 // and how long list.txt takes to show it.
 //
 //   bench_typing [lines] [keystrokes per kind]      defaults: 200000 lines, 200 keystrokes
+#include "recordingdesktop.h"
 #include "ui/appform.h"
 #include "ui/desktop.h"
 #include "ui/ornivexapplication.h"
@@ -27,24 +28,6 @@ using namespace ornivex::app;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Opens nothing and answers every question with No.
-class QuietDesktop final : public Desktop {
-public:
-    void message(QWidget*, Icon, const QString& caption, const QString& text) override {
-        std::fprintf(stderr, "message: %s: %s\n", qPrintable(caption), qPrintable(text));
-    }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<ListFileChoice> openListFile(QWidget*) override { return std::nullopt; }
-    std::optional<ListFileChoice> saveListFile(QWidget*) override { return std::nullopt; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    int execModal(QDialog&) override { return 0; }
-    void openUrl(const QUrl&) override {}
-    void beep() override {}
-    bool startProgram(const QString&) override { return false; }
-    void endProcessNow() override {}
-};
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -83,7 +66,10 @@ struct Kind {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QuietDesktop desktop;
+    ornivex::test::RecordingDesktop desktop; // opens nothing and answers every question with No
+    desktop.onMessage = [](const ornivex::test::RecordedMessage& m) {
+        std::fprintf(stderr, "message: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
+    };
     OrnivexApplication app(argc, argv, desktop);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int keystrokes = argc > 2 ? std::atoi(argv[2]) : 200;

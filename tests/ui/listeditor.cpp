@@ -7,6 +7,7 @@
 //                             non-empty line, and ends
 //
 // The data folder is FOLDER: the window takes it from a link to this program placed there.
+#include "recordingdesktop.h"
 #include "ui/appform.h"
 #include "ui/desktop.h"
 #include "ui/ornivexapplication.h"
@@ -21,30 +22,12 @@
 
 using namespace ornivex::app;
 
-namespace {
-
-class QuietDesktop final : public Desktop {
-public:
-    void message(QWidget*, Icon, const QString& caption, const QString& text) override {
-        std::fprintf(stderr, "message: %s: %s\n", qPrintable(caption), qPrintable(text));
-    }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<ListFileChoice> openListFile(QWidget*) override { return std::nullopt; }
-    std::optional<ListFileChoice> saveListFile(QWidget*) override { return std::nullopt; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    int execModal(QDialog&) override { return 0; }
-    void openUrl(const QUrl&) override {}
-    void beep() override {}
-    bool startProgram(const QString&) override { return false; }
-    void endProcessNow() override {}
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QuietDesktop desktop;
+    ornivex::test::RecordingDesktop desktop; // opens nothing and answers every question with No
+    desktop.onMessage = [](const ornivex::test::RecordedMessage& m) {
+        std::fprintf(stderr, "message: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
+    };
     OrnivexApplication app(argc, argv, desktop);
     if (argc != 3 || (qstrcmp(argv[1], "edit") != 0 && qstrcmp(argv[1], "show") != 0)) {
         std::fprintf(stderr, "usage: list_editor edit|show FOLDER\n");
