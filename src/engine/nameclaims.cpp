@@ -100,7 +100,9 @@ void NameClaims::nextTransferPath(Reservation& r) {
 }
 
 bool NameClaims::commit(Reservation& r, QString& error) {
-    std::lock_guard lock(m_mutex);
+    // The move itself needs no lock: without overwrite the final name is this reservation's alone, and
+    // with overwrite the shared name is replaced in one step whatever the order. Holding the lock across
+    // the system call made every worker of a run wait for the others' renames.
     int err = 0;
     const auto move = [&](int rc) {
         err = rc == 0 ? 0 : errno;
@@ -113,6 +115,7 @@ bool NameClaims::commit(Reservation& r, QString& error) {
         while (!move(renameNoReplace(r.m_transfer, r.m_final)) && err == EEXIST && IsFileEntry(r.m_final)) {
             // Another program made a file of that name meanwhile: it is kept, and the body takes the
             // next free name instead.
+            std::lock_guard lock(m_mutex);
             const QString taken = r.m_final;
             r.m_final = FirstFreePath(taken, [this](const QString& p) { return takenAsFinal(p); });
             m_claimed.insert(r.m_final);
