@@ -198,13 +198,13 @@ TestServer::~TestServer() {
     ::shutdown(m_listenFd, SHUT_RDWR);
     if (m_acceptThread.joinable())
         m_acceptThread.join();
-    std::vector<std::thread> workers;
+    std::vector<Worker> workers;
     {
         std::lock_guard lock(m_mutex);
         workers.swap(m_workers);
     }
-    for (auto& t : workers)
-        t.join();
+    for (Worker& w : workers)
+        w.thread.join();
     ::close(m_listenFd);
     if (m_sslCtx)
         SSL_CTX_free(static_cast<SSL_CTX*>(m_sslCtx));
@@ -263,8 +263,22 @@ void TestServer::acceptLoop() {
             continue;
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        std::lock_guard lock(m_mutex);
-        m_workers.emplace_back([this, fd] { serve(fd); });
+        std::vector<Worker> ended;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto firstEnded = std::partition(m_workers.begin(), m_workers.end(),
+                                                   [](const Worker& w) { return !w.done->load(); });
+            std::move(firstEnded, m_workers.end(), std::back_inserter(ended));
+            m_workers.erase(firstEnded, m_workers.end());
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            m_workers.push_back({std::thread([this, fd, done] {
+                                     serve(fd);
+                                     *done = true;
+                                 }),
+                                 done});
+        }
+        for (Worker& w : ended)
+            w.thread.join();
     }
 }
 

@@ -94,7 +94,13 @@ private:
     std::atomic<int> m_connections{0};
     std::thread m_acceptThread;
     mutable std::mutex m_mutex;
-    std::vector<std::thread> m_workers;
+    // One thread per connection; those that ended are joined as new connections come, so that a long
+    // run does not keep tens of thousands of finished threads.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> m_workers;
     std::map<std::string, Handler> m_routes;
     std::vector<Request> m_requests;
 
