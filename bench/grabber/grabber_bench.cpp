@@ -119,7 +119,13 @@ void GrabIntoList(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         start->click();
-        const bool ended = QTest::qWaitFor([&] { return start->text() == QStringLiteral("START"); }, 600000);
+        // Until the grab has ended and its last slice of values is in the list.
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                return start->text() == QStringLiteral("START") &&
+                       memo->blockCount() - 1 == listLines + pageLinks;
+            },
+            600000);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         if (!ended || status->text() != QString::number(pageLinks) + QStringLiteral(" new links added"))
             state.SkipWithError("the crawl did not end with the expected count");

@@ -80,6 +80,22 @@ bool PassesFilter(QStringView link, QStringView filter) {
     return AsciiLowered(link).contains(AsciiLowered(filter));
 }
 
+namespace {
+
+QStringList NotIn(QSet<QStringView>& lines, const QStringList& values) {
+    QStringList fresh;
+    for (const QString& value : values) {
+        // The views point into the list and into values, both alive until the end.
+        if (!lines.contains(value)) {
+            lines.insert(value);
+            fresh.append(value);
+        }
+    }
+    return fresh;
+}
+
+} // namespace
+
 QStringList WithoutListedLines(QStringView listText, const QStringList& values) {
     QSet<QStringView> lines;
     for (qsizetype start = 0; start < listText.size();) {
@@ -89,15 +105,20 @@ QStringList WithoutListedLines(QStringView listText, const QStringList& values) 
         lines.insert(listText.sliced(start, end - start));
         start = end + 1;
     }
-    QStringList fresh;
-    for (const QString& value : values) {
-        // The views point into listText and into values, both alive until the end.
-        if (!lines.contains(value)) {
-            lines.insert(value);
-            fresh.append(value);
-        }
-    }
-    return fresh;
+    return NotIn(lines, values);
+}
+
+QStringList WithoutListedLines(std::initializer_list<const QStringList*> lineLists,
+                               const QStringList& values) {
+    qsizetype count = 0;
+    for (const QStringList* list : lineLists)
+        count += list->size();
+    QSet<QStringView> lines;
+    lines.reserve(count + values.size());
+    for (const QStringList* list : lineLists)
+        for (const QString& line : *list)
+            lines.insert(line);
+    return NotIn(lines, values);
 }
 
 } // namespace ornivex::grabber

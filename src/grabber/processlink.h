@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <initializer_list>
 #include <optional>
 
 namespace ornivex::grabber {
@@ -46,5 +47,9 @@ bool PassesFilter(QStringView link, QStringView filter);
 // by "\n" and compared whole, exactly; a final "\n" adds no empty line. Linear in the list's length plus
 // the batch's, not their product.
 QStringList WithoutListedLines(QStringView listText, const QStringList& values);
+// The same against the list's lines, as many lists of lines as given (no text of the whole list to make
+// and split again).
+QStringList WithoutListedLines(std::initializer_list<const QStringList*> lineLists,
+                               const QStringList& values);
 
 } // namespace ornivex::grabber

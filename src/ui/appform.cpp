@@ -7,13 +7,13 @@
 #include "app/startupoptions.h"
 #include "app/urllistfile.h"
 #include "engine/downloader.h"
-#include "grabber/processlink.h"
 #include "makerconfig.h"
 #include "ui/appicons.h"
 #include "ui/desktop.h"
 #include "ui/errortext.h"
 #include "ui/formschedule.h"
 #include "ui/formurlgrabber.h"
+#include "ui/listappender.h"
 #include "ui/listmirror.h"
 #include "ui/runstatus.h"
 #include "ui/screenplace.h"
@@ -129,6 +129,8 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
 }
 
 TAppForm::~TAppForm() {
+    // Grabbed values still waiting for their slice belong to the list that is written now.
+    m_appender->flush();
     // Before the editor it mirrors: it writes what is still pending.
     delete m_listMirror;
     if (m_busyCursor)
@@ -353,6 +355,7 @@ void TAppForm::connectHandlers() {
     connect(m_listMirror, &ListMirror::writeFailed, this, [this](const QString& message) {
         ShowStandardError(*m_desktop, this, std::make_exception_ptr(FileError(message)));
     });
+    m_appender = new ListAppender(Memo1, m_urlList, this);
     on(Edit1, &QLineEdit::textChanged, &TAppForm::Edit1Change);
 
     connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& text) {
@@ -495,6 +498,7 @@ void TAppForm::closeEvent(QCloseEvent* event) {
         // run's threads still use this window's run context, so the process ends here without
         // destroying anything they might touch; the system closes their connections and files.
         m_runHandOver->state().StopRequested = true;
+        m_appender->flush();
         m_listMirror->flush();
         m_desktop->endProcessNow();
     }
@@ -714,7 +718,8 @@ void TAppForm::ResetToDefaults1Click() {
     actions.endProgram = [this] {
         close();
     };
-    // A write still on its way must not bring list.txt back.
+    // A write still on its way must not bring list.txt back, nor must grabbed values still waiting.
+    m_appender->drop();
     m_listMirror->flush();
     ResetToDefaults(m_dataFolder, m_executablePath, actions);
 }
@@ -727,21 +732,7 @@ void TAppForm::OnlineHelp1Click() {
 // The URL grabber's hand-over.
 
 int TAppForm::AppendGrabbedUrls(const QStringList& values) {
-    if (values.isEmpty())
-        return 0;
-    const QString text = Memo1->toPlainText();
-    const QStringList fresh = grabber::WithoutListedLines(text, values);
-    if (fresh.isEmpty())
-        return 0;
-    QString added = fresh.join(u'\n') + u'\n';
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
-        added.prepend(u'\n');
-    // One insertion is one change of the list: the run's lines follow it at once, list.txt is written once,
-    // and "Undo" takes the whole batch back.
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(added);
-    return int(fresh.size());
+    return m_appender->append(values);
 }
 
 void TAppForm::ShowStatusText(const QString& text) {

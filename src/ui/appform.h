@@ -30,6 +30,7 @@ class TChecker;
 namespace ornivex::app {
 
 class Desktop;
+class ListAppender;
 class ListMirror;
 
 // What the main window is created with. The program passes its own executable and the real desktop;
@@ -88,9 +89,10 @@ public:
     QAction* aboutAction() const { return About1; }
 
     // The URL grabber: what its windows ask of the main window, on the UI thread.
-    // Appends the values that are not yet lines of the URL list, in their order, each judged against the
-    // list as it stands after the ones before it, in one edit of the list (so one write of list.txt).
-    // Returns how many it appended.
+    // Appends the values that are not yet lines of the URL list (nor on their way into it), in their
+    // order, each judged against the list as it stands after the ones before it. Up to 2,000 lines go in
+    // at once, the rest in slices of that size on the following passes of the event loop. Returns how
+    // many it took.
     int AppendGrabbedUrls(const QStringList& values);
     // The text of the status bar's first panel.
     void ShowStatusText(const QString& text);
@@ -152,6 +154,7 @@ private:
     QString m_dataFolder;
     std::optional<SettingsStore> m_settings;
     ListMirror* m_listMirror = nullptr;
+    ListAppender* m_appender = nullptr; // the grabbers' values on their way into the list
     QString m_lastChosenFolder;
     bool m_firstShow = true;
 

@@ -210,6 +210,33 @@ TEST_F(GrabberTest, LinksArriveInBatchesOneListChangeEach) {
     EXPECT_EQ(keptListFile(), (lines.join("\r\n") + "\r\n").toUtf8());
 }
 
+TEST_F(GrabberTest, ALargeBatchGoesInSlicesThatUndoAsOne) {
+    const QString before = urlList()->toPlainText();
+    QStringList batch;
+    for (int i = 0; i < 5000; ++i)
+        batch.append(QStringLiteral("https://grab.example/%1").arg(i));
+    QStringList values = batch;
+    values << "https://kept.example/list-line" << batch[10]; // already listed, or twice in the batch
+    ASSERT_EQ(form().AppendGrabbedUrls(values), 5000);
+    // The first slice at once, the rest on the next passes of the event loop.
+    EXPECT_EQ(listLines().size(), 1 + 2000);
+    // Values still on their way are not taken twice.
+    EXPECT_EQ(form().AppendGrabbedUrls({batch[4999], "https://grab.example/new"}), 1);
+    ASSERT_TRUE(waitFor([&] { return listLines().size() == 1 + 5001; }));
+    EXPECT_EQ(listLines(), QStringList{"https://kept.example/list-line"} + batch +
+                               QStringList{"https://grab.example/new"});
+    EXPECT_EQ(form().urlList().lines(), listLines());
+
+    action("Undo1")->trigger();
+    EXPECT_EQ(urlList()->toPlainText(), before);
+
+    // Closing the window keeps what was still on its way.
+    ASSERT_EQ(form().AppendGrabbedUrls(batch), 5000);
+    closeForm();
+    EXPECT_EQ(program.read(QStringLiteral("list.txt")),
+              ("https://kept.example/list-line\r\n" + batch.join("\r\n") + "\r\n").toUtf8());
+}
+
 TEST_F(GrabberTest, TwoWindowsCrawlAtOnceEachWithItsOwnScopeFilterAndCount) {
     std::atomic<bool> releaseA{false}, releaseB{false};
     // Page A mixes hosts and types; its window takes only PDFs of its own host.

@@ -1,0 +1,75 @@
+#include "ui/listappender.h"
+
+#include "grabber/processlink.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace ornivex::app {
+
+ListAppender::ListAppender(QPlainTextEdit* editor, const engine::UrlList& lines, QObject* parent)
+    : QObject(parent), m_editor(editor), m_lines(lines) {
+}
+
+int ListAppender::append(const QStringList& values) {
+    if (values.isEmpty())
+        return 0;
+    const QStringList listed = m_lines.lines();
+    const QStringList waitingNow = m_waiting.sliced(m_next);
+    const QStringList fresh = grabber::WithoutListedLines({&listed, &waitingNow}, values);
+    if (fresh.isEmpty())
+        return 0;
+    m_waiting = waitingNow + fresh;
+    m_next = 0;
+    if (!m_posted)
+        insertSlice();
+    return int(fresh.size());
+}
+
+void ListAppender::flush() {
+    while (waiting() > 0)
+        insertSlice();
+}
+
+void ListAppender::drop() {
+    m_waiting.clear();
+    m_next = 0;
+    m_ownRevision = -1;
+}
+
+void ListAppender::insertSlice() {
+    m_posted = false;
+    const qsizetype count = std::min(waiting(), kSliceLines);
+    if (count == 0)
+        return;
+    QTextDocument* document = m_editor->document();
+    QString text = QStringList(m_waiting.sliced(m_next, count)).join(u'\n') + u'\n';
+    if (!document->lastBlock().text().isEmpty())
+        text.prepend(u'\n');
+    m_next += count;
+
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    // One insertion is one change of the list: the run's lines follow it at once and list.txt is written
+    // once per pass. Slices that follow each other with no other edit between them are one undo step.
+    if (document->revision() == m_ownRevision)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+
+    if (waiting() > 0) {
+        m_ownRevision = document->revision();
+        m_posted = true;
+        QTimer::singleShot(0, this, &ListAppender::insertSlice);
+    } else {
+        m_waiting.clear();
+        m_next = 0;
+        m_ownRevision = -1;
+    }
+}
+
+} // namespace ornivex::app
