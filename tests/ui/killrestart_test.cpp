@@ -1,8 +1,11 @@
-// The program killed (SIGKILL) while it rewrites a long list.txt, again and again: each restart must find
-// the list as it was before one of the edits, whole, never a cut or mixed file.
+// The program killed (SIGKILL) while it rewrites a long list.txt, again and again (at random moments, and
+// the moment a write has begun): each restart must find the list as it was before one of the edits, whole,
+// never a cut or mixed file.
 
 #include "tempdir.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -13,8 +16,8 @@ using ornivex::test::TempDir;
 
 namespace {
 
-constexpr int kBaseLines = 30000;
-constexpr int kRounds = 4;
+constexpr int kBaseLines = 60000;
+constexpr int kRounds = 6;
 
 QByteArray BaseLine(int i) {
     return "https://files.example.com/downloads/2024/archive-" + QByteArray::number(i) + ".zip\r\n";
@@ -22,14 +25,13 @@ QByteArray BaseLine(int i) {
 
 // The number of lines appended after the base, or -1 when the file is not the base followed by
 // "http://added.example/1", "/2", ... each whole and followed by CR LF.
-int AppendedLines(const QByteArray& file) {
+int AppendedLines(QByteArrayView file) {
     qsizetype at = 0;
     for (int i = 0; i < kBaseLines; ++i) {
         const QByteArray line = BaseLine(i);
-        if (file.sliced(at).startsWith(line))
-            at += line.size();
-        else
+        if (!file.sliced(at).startsWith(line))
             return -1;
+        at += line.size();
     }
     int added = 0;
     while (at < file.size()) {
@@ -64,7 +66,16 @@ TEST(KillDuringListWrite, RestartFindsAWholeList) {
         editor.start(QStringLiteral(ORNIVEX_LIST_EDITOR), {QStringLiteral("edit"), dir.path()});
         ASSERT_TRUE(editor.waitForReadyRead(60000));
         ASSERT_EQ(editor.readLine().trimmed(), "editing");
-        QThread::msleep(50 + QRandomGenerator::global()->bounded(400));
+        if (round % 2 == 0) {
+            QThread::msleep(50 + QRandomGenerator::global()->bounded(400));
+        } else {
+            // The moment a new list is being written: its temporary file appears beside list.txt.
+            QElapsedTimer waited;
+            waited.start();
+            while (QDir(dir.path()).entryList({"list.txt.*.tmp"}, QDir::Files).isEmpty() &&
+                   waited.elapsed() < 3000)
+                QThread::usleep(100);
+        }
         editor.kill();
         ASSERT_TRUE(editor.waitForFinished(10000));
 
