@@ -2,10 +2,12 @@
 # Runs a command on an X display of its own (a fresh Xvfb through xvfb-run); exits 77, "skipped", when
 # xvfb-run is missing. The command starts only once the display accepts a connection: on a cold machine
 # Xvfb can still be setting up when xvfb-run goes on. Xvfb's own output is kept and shown when the
-# command fails, so that a display that never came up says why.
+# command fails, so that a display that never came up says why. Without -noreset the server starts over
+# each time its last client leaves (the probe below, or one program of the test), and a program that
+# connects meanwhile is refused.
 command -v xvfb-run >/dev/null 2>&1 || exit 77
 log=$(mktemp "${TMPDIR:-/tmp}/xvfb-log.XXXXXX")
-xvfb-run -a -e "$log" -s "-screen 0 1280x1024x24" sh -c '
+xvfb-run -a -e "$log" -s "-screen 0 1280x1024x24 -noreset" sh -c '
     if command -v xdpyinfo >/dev/null 2>&1; then
         probe="xdpyinfo"
     else
