@@ -80,6 +80,32 @@ void Decode(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// A list of typical download addresses, each followed by a line break.
+QString ArchiveList(int lines) {
+    QString list;
+    for (int i = 0; i < lines; ++i)
+        list += QStringLiteral("https://files.example.com/downloads/2024/archive-%1.zip\n")
+                    .arg(i, 7, 10, QChar(u'0'));
+    return list;
+}
+
+// The main window in a program folder of its own, which is its data folder.
+struct MainWindow {
+    QTemporaryDir program{QDir::tempPath() + QStringLiteral("/ornivex-bench-XXXXXX")};
+    bool linked =
+        QFile::link(QCoreApplication::applicationFilePath(), program.filePath(QStringLiteral("ornivex")));
+    test::RecordingDesktop desktop;
+    app::TAppForm form{environment()};
+
+    app::AppFormEnvironment environment() {
+        app::AppFormEnvironment e;
+        e.executablePath = program.filePath(QStringLiteral("ornivex"));
+        e.desktop = &desktop;
+        e.makerServices.host = QStringLiteral("127.0.0.1:1"); // the update check stays on this machine
+        return e;
+    }
+};
+
 // The URL list: range(0) lines already there; the page: range(1) new links, each written twice (its
 // second copy is a duplicate), so 2 x range(1) values are judged.
 void GrabIntoList(benchmark::State& state) {
@@ -92,19 +118,9 @@ void GrabIntoList(benchmark::State& state) {
             page += "<li><a href=\"/files/2024/new-" + std::to_string(i) + ".zip\">file</a></li>\n";
     server.route("/links.html",
                  [&page](const test::Request&, test::Connection& c) { c.respond("HTTP/1.1 200 OK", page); });
-    QString list;
-    for (int i = 0; i < listLines; ++i)
-        list += QStringLiteral("https://files.example.com/downloads/2024/archive-%1.zip\n")
-                    .arg(i, 7, 10, QChar(u'0'));
-
-    QTemporaryDir program(QDir::tempPath() + QStringLiteral("/ornivex-bench-XXXXXX"));
-    QFile::link(QCoreApplication::applicationFilePath(), program.filePath(QStringLiteral("ornivex")));
-    test::RecordingDesktop desktop;
-    app::AppFormEnvironment environment;
-    environment.executablePath = program.filePath(QStringLiteral("ornivex"));
-    environment.desktop = &desktop;
-    environment.makerServices.host = QStringLiteral("127.0.0.1:1"); // the update check stays on this machine
-    app::TAppForm form(environment);
+    const QString list = ArchiveList(listLines);
+    MainWindow window;
+    app::TAppForm& form = window.form;
     form.show();
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     auto* status = form.findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->findChild<QLabel*>();
@@ -138,18 +154,9 @@ void GrabIntoList(benchmark::State& state) {
 // For comparison: values handed over one at a time, each one a scan of the list, a change of the list and
 // a write of list.txt, as a hand-over per value would cost. Time per value, on a list of range(0) lines.
 void AppendOneByOne(benchmark::State& state) {
-    QString list;
-    for (int i = 0; i < int(state.range(0)); ++i)
-        list += QStringLiteral("https://files.example.com/downloads/2024/archive-%1.zip\n")
-                    .arg(i, 7, 10, QChar(u'0'));
-    QTemporaryDir program(QDir::tempPath() + QStringLiteral("/ornivex-bench-XXXXXX"));
-    QFile::link(QCoreApplication::applicationFilePath(), program.filePath(QStringLiteral("ornivex")));
-    test::RecordingDesktop desktop;
-    app::AppFormEnvironment environment;
-    environment.executablePath = program.filePath(QStringLiteral("ornivex"));
-    environment.desktop = &desktop;
-    environment.makerServices.host = QStringLiteral("127.0.0.1:1"); // the update check stays on this machine
-    app::TAppForm form(environment);
+    MainWindow window;
+    app::TAppForm& form = window.form;
+    const QString list = ArchiveList(int(state.range(0)));
     form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(list);
     int n = 0;
     for (auto _ : state)

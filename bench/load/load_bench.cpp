@@ -220,9 +220,7 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
     }
 
     ornivex::test::RecordingDesktop desktop; // opens nothing and answers every question with No
-    desktop.onMessage = [](const ornivex::test::RecordedMessage& m) {
-        std::fprintf(stderr, "message: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
-    };
+    desktop.printMessages();
     app::AppFormEnvironment environment;
     environment.executablePath = program.filePath(QStringLiteral("ornivex"));
     environment.desktop = &desktop;

@@ -67,9 +67,7 @@ struct Kind {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ornivex::test::RecordingDesktop desktop; // opens nothing and answers every question with No
-    desktop.onMessage = [](const ornivex::test::RecordedMessage& m) {
-        std::fprintf(stderr, "message: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
-    };
+    desktop.printMessages();
     OrnivexApplication app(argc, argv, desktop);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int keystrokes = argc > 2 ? std::atoi(argv[2]) : 200;

@@ -47,8 +47,4 @@ protected:
     engine::RunContext run;
 };
 
-inline QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 } // namespace ornivex::test

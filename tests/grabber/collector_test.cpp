@@ -15,10 +15,6 @@ using namespace ornivex::test;
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 // Records what the collector hands over. Batches are judged at once unless holdBatches is set, in which
 // case their slots are kept, as a busy UI thread would.
 class RecordingHost final : public CollectorHost {

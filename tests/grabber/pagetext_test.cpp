@@ -13,10 +13,6 @@ using namespace ornivex::test;
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 struct Decoding {
     const char* name;
     QByteArray bytes;

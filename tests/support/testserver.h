@@ -4,6 +4,7 @@
 // handed to the handler registered for the longest matching path prefix; the handler writes raw
 // bytes, so it can send anything a real server might: a cut body, a stall, a broken gzip stream.
 
+#include <QString>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -17,6 +18,11 @@
 namespace ornivex::test {
 
 class TestCa;
+
+// The server's addresses (and other test texts) as Qt strings.
+inline QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 struct Request {
     std::string method;

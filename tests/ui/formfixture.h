@@ -29,10 +29,6 @@
 
 namespace ornivex::test {
 
-inline QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 class FormFixture : public ::testing::Test {
 protected:
     FormFixture() {

@@ -25,9 +25,7 @@ using namespace ornivex::app;
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ornivex::test::RecordingDesktop desktop; // opens nothing and answers every question with No
-    desktop.onMessage = [](const ornivex::test::RecordedMessage& m) {
-        std::fprintf(stderr, "message: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
-    };
+    desktop.printMessages();
     OrnivexApplication app(argc, argv, desktop);
     if (argc != 3 || (qstrcmp(argv[1], "edit") != 0 && qstrcmp(argv[1], "show") != 0)) {
         std::fprintf(stderr, "usage: list_editor edit|show FOLDER\n");

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QUrl>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -83,6 +84,12 @@ public:
     std::function<void(QDialog&)> onModal;
     // Runs while a box is "open" (on the thread that showed it).
     std::function<void(const RecordedMessage&)> onMessage;
+    // For the drivers that run the windows outside a test: every box is printed to standard error.
+    void printMessages() {
+        onMessage = [](const RecordedMessage& m) {
+            std::fprintf(stderr, "message: %s: %s\n", qPrintable(m.caption), qPrintable(m.text));
+        };
+    }
 
     QStringList folderDialogs;
     std::vector<QUrl> openedUrls;

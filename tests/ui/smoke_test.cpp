@@ -23,10 +23,6 @@
 namespace ornivex::test {
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 // Runs a tool to its end; its standard output, or nothing when it failed.
 std::optional<QString> tool(const QString& program, const QStringList& arguments) {
     QProcess process;
