@@ -96,18 +96,6 @@ QStringList NotIn(QSet<QStringView>& lines, const QStringList& values) {
 
 } // namespace
 
-QStringList WithoutListedLines(QStringView listText, const QStringList& values) {
-    QSet<QStringView> lines;
-    for (qsizetype start = 0; start < listText.size();) {
-        qsizetype end = listText.indexOf(u'\n', start);
-        if (end < 0)
-            end = listText.size();
-        lines.insert(listText.sliced(start, end - start));
-        start = end + 1;
-    }
-    return NotIn(lines, values);
-}
-
 QStringList WithoutListedLines(std::initializer_list<const QStringList*> lineLists,
                                const QStringList& values) {
     qsizetype count = 0;

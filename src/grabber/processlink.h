@@ -42,13 +42,10 @@ bool InScope(QStringView link, QStringView scopeReference, GrabScope scope);
 // ASCII letters compared without their case. The filter is not trimmed.
 bool PassesFilter(QStringView link, QStringView filter);
 
-// The duplicate test of a batch: the values that are not yet a line of the list text, in their order,
-// each judged against the list as it stands after the previous ones were appended. Lines are separated
-// by "\n" and compared whole, exactly; a final "\n" adds no empty line. Linear in the list's length plus
-// the batch's, not their product.
-QStringList WithoutListedLines(QStringView listText, const QStringList& values);
-// The same against the list's lines, as many lists of lines as given (no text of the whole list to make
-// and split again).
+// The duplicate test of a batch: the values that are not yet a line of the given lists of lines (the URL
+// list's, and those still on their way into it), in their order, each judged against the lines as they
+// stand after the ones before it were appended. Lines are compared whole, exactly. Linear in the lines'
+// number plus the batch's, not their product.
 QStringList WithoutListedLines(std::initializer_list<const QStringList*> lineLists,
                                const QStringList& values);
 

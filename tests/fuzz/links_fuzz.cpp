@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             links << *link;
         return true;
     });
-    (void)WithoutListedLines(QStringLiteral("http://www.example.org/a.html\nhttp://www.example.org/b.html\n"),
-                             links);
+    const QStringList listed{QStringLiteral("http://www.example.org/a.html"),
+                             QStringLiteral("http://www.example.org/b.html")};
+    (void)WithoutListedLines({&listed}, links);
     return 0;
 }

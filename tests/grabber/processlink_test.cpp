@@ -1,4 +1,5 @@
 // Resolution, scope, "Contains:" and duplicate tests of grabbed values, and the address text functions.
+#include "engine/urllist.h"
 #include "grabber/processlink.h"
 #include "grabber/urltext.h"
 #include "qtprinters.h"
@@ -166,20 +167,31 @@ TEST(Filter, ContainsFoldsAsciiLettersOnly) {
     EXPECT_TRUE(PassesFilter(u"https://example.org/caf\u00e9", u"CAF\u00e9"));
 }
 
+// The URL list's lines for a text, as the window's list holds them, judged against values.
+QStringList WithoutLinesOf(const QString& text, const QStringList& values) {
+    ornivex::engine::UrlList list;
+    list.setText(text);
+    const QStringList lines = list.lines();
+    return WithoutListedLines({&lines}, values);
+}
+
 TEST(Duplicates, WholeLinesMatchExactlyAndEachValueSeesThoseBeforeIt) {
     const QString list = QStringLiteral("https://a.example/1\nhttps://a.example/2 \nHTTPS://A.EXAMPLE/3\n");
     const QStringList values = {"https://a.example/1", "https://a.example/2", "https://a.example/3",
                                 "https://a.example/4", "https://a.example/4", "https://a.example/",
                                 "https://a.example/2 "};
-    EXPECT_EQ(WithoutListedLines(list, values), (QStringList{"https://a.example/2", "https://a.example/3",
-                                                             "https://a.example/4", "https://a.example/"}));
+    EXPECT_EQ(WithoutLinesOf(list, values), (QStringList{"https://a.example/2", "https://a.example/3",
+                                                         "https://a.example/4", "https://a.example/"}));
 }
 
 TEST(Duplicates, ListEdges) {
-    EXPECT_EQ(WithoutListedLines(u"", {"", "a"}), (QStringList{"", "a"}));
-    EXPECT_EQ(WithoutListedLines(u"a", {"a", "b"}), QStringList{"b"}); // last line without a break
-    EXPECT_EQ(WithoutListedLines(u"a\n", {""}), QStringList{""});      // a final break adds no line
-    EXPECT_EQ(WithoutListedLines(u"a\n\nb", {"", "b"}), QStringList{});
+    // Values on their way into the list count as lines too.
+    const QStringList listed{"a"}, waiting{"b"};
+    EXPECT_EQ(WithoutListedLines({&listed, &waiting}, {"a", "b", "c", "c"}), QStringList{"c"});
+    EXPECT_EQ(WithoutLinesOf("", {"", "a"}), (QStringList{"", "a"}));
+    EXPECT_EQ(WithoutLinesOf("a", {"a", "b"}), QStringList{"b"}); // last line without a break
+    EXPECT_EQ(WithoutLinesOf("a\n", {""}), QStringList{""});      // a final break adds no line
+    EXPECT_EQ(WithoutLinesOf("a\n\nb", {"", "b"}), QStringList{});
 }
 
 } // namespace
