@@ -15,7 +15,6 @@ constexpr QByteArrayView kSection("Settings");
 } // namespace
 
 SettingsStore::SettingsStore(QString path) : m_path(std::move(path)) {
-    RemoveLeftoverTempFiles(m_path);
 }
 
 QString SettingsStore::ReadSetting(const QString& key, const QString& defaultValue) const {

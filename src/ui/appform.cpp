@@ -1,5 +1,6 @@
 #include "ui/appform.h"
 
+#include "app/atomicfile.h"
 #include "app/datafolder.h"
 #include "app/desktopfolder.h"
 #include "app/fileerror.h"
@@ -434,6 +435,7 @@ void TAppForm::FormCreate() {
 
     m_dataFolder = ResolveDataFolder(m_executablePath, m_identity.CompanyName(), m_identity.ProductName());
     m_settings.emplace(m_dataFolder + QStringLiteral("settings.ini"));
+    RemoveLeftoverTempFiles(m_settings->path());
     applyStartupOptions();
     restoreUrlList();
 }
