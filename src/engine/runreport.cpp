@@ -61,13 +61,13 @@ QStringList RunReport::failedLines() const {
 
 QByteArray RunReport::toCsv(const QList<LineRecord>& records) {
     QByteArray csv =
-        "line number,line,final file,outcome,HTTP status,bytes written,seconds,attempts,error\r\n";
+        "line number,line,final file,outcome,HTTP status,bytes written,seconds,attempts,error,note\r\n";
     for (const LineRecord& r : records) {
         csv += QByteArray::number(r.lineNumber) + ',' + field(r.line) + ',' + field(r.finalFile) + ',' +
                outcomeText(r.outcome) + ',' +
                (r.status ? QByteArray::number(qlonglong(r.status)) : QByteArray()) + ',' +
                QByteArray::number(r.bytes) + ',' + QByteArray::number(r.seconds, 'f', 3) + ',' +
-               QByteArray::number(r.attempts) + ',' + field(r.error) + "\r\n";
+               QByteArray::number(r.attempts) + ',' + field(r.error) + ',' + field(r.note) + "\r\n";
     }
     return csv;
 }

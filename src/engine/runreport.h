@@ -20,6 +20,7 @@ struct LineRecord {
     double seconds = 0;
     int attempts = 0; // 0 for a line that a stop skipped
     QString error;
+    QString note; // what the user should know of a line that was downloaded all the same
 };
 
 // The records of the last run, added by its workers in any order.

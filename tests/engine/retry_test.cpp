@@ -230,7 +230,7 @@ TEST_F(RunReport, ReadsBackAsCsv) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0],
               (std::vector<std::string>{"line number", "line", "final file", "outcome", "HTTP status",
-                                        "bytes written", "seconds", "attempts", "error"}));
+                                        "bytes written", "seconds", "attempts", "error", "note"}));
     EXPECT_EQ(rows[1][0], "1");
     EXPECT_EQ(rows[1][2], dir.file("ok").toStdString());
     EXPECT_EQ(rows[1][3], "downloaded");
