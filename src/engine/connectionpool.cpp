@@ -1,7 +1,11 @@
 #include "engine/connectionpool.h"
 
 #include <curl/curl.h>
+#include <map>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace ornivex::engine {
 
@@ -9,6 +13,11 @@ struct ConnectionPool::Impl {
     CURLSH* share = nullptr;
     // One lock per kind of shared data, as libcurl asks for each kind separately.
     std::mutex locks[CURL_LOCK_DATA_LAST];
+    // How many fetches hold each socket. A socket number can come back for a new connection once the
+    // old one is closed, so this counts holders rather than remembering connections.
+    std::mutex takenLock;
+    std::map<int, int> taken;
+    std::map<QByteArray, int> sockets; // by the connection's two ends
 };
 
 ConnectionPool::ConnectionPool() : m_impl(std::make_unique<Impl>()) {
@@ -36,6 +45,73 @@ ConnectionPool::~ConnectionPool() {
 
 void* ConnectionPool::share() const {
     return m_impl->share;
+}
+
+void ConnectionPool::remember(const QByteArray& ends, int socket) const {
+    std::lock_guard lock(m_impl->takenLock);
+    m_impl->sockets[ends] = socket;
+}
+
+int ConnectionPool::socketOf(const QByteArray& ends) const {
+    std::lock_guard lock(m_impl->takenLock);
+    const auto it = m_impl->sockets.find(ends);
+    return it == m_impl->sockets.end() ? -1 : it->second;
+}
+
+QByteArray ConnectionPool::Ends(const char* localAddress, int localPort, const char* peerAddress,
+                                int peerPort) {
+    return QByteArray(localAddress) + ':' + QByteArray::number(localPort) + '>' + QByteArray(peerAddress) +
+           ':' + QByteArray::number(peerPort);
+}
+
+namespace {
+
+int portOf(const sockaddr_storage& a) {
+    if (a.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+    if (a.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+    return -1;
+}
+
+} // namespace
+
+bool ConnectionPool::HasPorts(int socket, int localPort, int peerPort) {
+    sockaddr_storage local{}, peer{};
+    socklen_t localSize = sizeof local, peerSize = sizeof peer;
+    return ::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+           ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+           portOf(local) == localPort && portOf(peer) == peerPort;
+}
+
+void ConnectionPool::take(int socket) const {
+    std::lock_guard lock(m_impl->takenLock);
+    ++m_impl->taken[socket];
+}
+
+bool ConnectionPool::giveBack(int socket, bool kept) const {
+    std::lock_guard lock(m_impl->takenLock);
+    if (auto it = m_impl->taken.find(socket); it != m_impl->taken.end() && --it->second == 0)
+        m_impl->taken.erase(it);
+    if (!kept || m_impl->taken.count(socket) || !WaitForBytes(socket, 0))
+        return false;
+    Drop(socket);
+    return true;
+}
+
+bool ConnectionPool::HasUnreadBytes(int socket) {
+    pollfd p{socket, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+bool ConnectionPool::WaitForBytes(int socket, int ms) {
+    pollfd p{socket, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&p, 1, ms) > 0 && ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+void ConnectionPool::Drop(int socket) {
+    ::shutdown(socket, SHUT_RDWR);
 }
 
 } // namespace ornivex::engine

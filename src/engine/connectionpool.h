@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <memory>
 
 namespace ornivex::engine {
@@ -8,6 +9,12 @@ namespace ornivex::engine {
 // lines and shared between the run's workers. Only connections are shared (and the TLS sessions and
 // host-name lookups that come with them), never cookies. Made by a run that keeps connections open and
 // dropped at its end, which closes them.
+//
+// A kept HTTP/1.1 connection is only as good as the order of its bytes: a server that sends anything
+// after the end of a reply has made every later reply on it doubtful. The fetches therefore look at a
+// connection's socket when they take it and when their reply has ended, and drop a connection that
+// holds bytes nobody asked for. The pool knows which sockets a fetch holds, so that a fetch that has
+// ended never judges (or drops) a connection that another fetch has already taken.
 class ConnectionPool {
 public:
     ConnectionPool();
@@ -17,6 +24,30 @@ public:
 
     // The libcurl share handle (CURLSH*), or null when it could not be made.
     void* share() const;
+
+    // The socket of a connection, found by its two ends (the HTTP library tells the ends, not the
+    // socket, of a connection it reuses); -1 when unknown. remember() records a new connection's.
+    void remember(const QByteArray& ends, int socket) const;
+    int socketOf(const QByteArray& ends) const;
+    // "local address:port>peer address:port", the key of the two calls above.
+    static QByteArray Ends(const char* localAddress, int localPort, const char* peerAddress, int peerPort);
+    // Whether the socket's connection has these ports (a closed socket's number can be used again).
+    static bool HasPorts(int socket, int localPort, int peerPort);
+
+    // A fetch has taken the connection of this socket for its request.
+    void take(int socket) const;
+    // The fetch that took the socket has ended; kept: the HTTP library still keeps its connection. True
+    // when that connection holds bytes that no request asked for; it is then shut down, so that no later
+    // fetch reuses it. A connection that another fetch has taken meanwhile is not looked at.
+    bool giveBack(int socket, bool kept) const;
+
+    // Whether bytes (or the peer's end) wait to be read on the socket; never blocks.
+    static bool HasUnreadBytes(int socket);
+    // Whether bytes wait to be read on the socket, or arrive within that many milliseconds; the peer's
+    // end is not a byte.
+    static bool WaitForBytes(int socket, int ms);
+    // Ends the connection in both directions; the HTTP library then finds it dead and drops it.
+    static void Drop(int socket);
 
 private:
     struct Impl;

@@ -70,6 +70,7 @@ struct LineOutcome {
     qint64 bytes = 0;
     QString finalFile; // where the body went under its final name
     QString partLeft;  // a ".part" file this attempt left with data in it
+    bool toPlainHttp = false;
 };
 
 LineOutcome failed(QString error) {
@@ -78,33 +79,46 @@ LineOutcome failed(QString error) {
     return o;
 }
 
+bool createTransferFile(RunContext& run, NameClaims::Reservation& names, TransferFile& file) {
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        if (file.create(names.transferPath()))
+            return true;
+        if (file.systemError() != EEXIST)
+            return false;
+        run.state.names.nextTransferPath(names);
+    }
+    return false;
+}
+
 // Steps from the choice of the names to the final move. Every failure comes back as a message.
 LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
                      const QString& requestUrl, const ConnectionPool* connections) {
     NameClaims::Reservation names = run.state.names.reserve(targetPath, options.overwrite);
-    TransferFile file;
-    bool created = false;
-    for (int attempt = 0; attempt < kCreateAttempts && !created; ++attempt) {
-        created = file.create(names.transferPath());
-        if (!created && file.systemError() == EEXIST)
-            run.state.names.nextTransferPath(names);
-        else
-            break;
-    }
-    if (!created)
-        return failed(file.error());
-
-    DownloadSink sink(run, file);
     FetchRequest request;
     request.url = requestUrl;
     request.userAgent = options.userAgent;
     request.network = run.network;
     request.connections = connections;
-    const FetchResult result = HttpGet(request, sink);
+    TransferFile file;
+    FetchResult result;
+    while (true) {
+        if (!createTransferFile(run, names, file))
+            return failed(file.error());
+        DownloadSink sink(run, file);
+        result = HttpGet(request, sink);
+        // A reply read from a kept connection that held stray bytes may belong to another request:
+        // nothing of it is kept, and the line is asked again on a connection of its own.
+        if (!result.doubtfulConnection || request.freshConnection)
+            break;
+        file.close();
+        QFile::remove(names.transferPath());
+        request.freshConnection = true;
+    }
     const bool closed = file.close();
     LineOutcome o;
     o.status = result.status;
     o.bytes = file.written();
+    o.toPlainHttp = result.toPlainHttp;
     if (!result.ok || !closed) {
         o.error = result.ok ? file.error() : result.error;
         o.cut = result.cut;
@@ -227,6 +241,8 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     record.bytes = outcome.bytes;
     record.attempts = attempts;
     record.finalFile = outcome.finalFile;
+    if (outcome.toPlainHttp)
+        record.note = QStringLiteral("redirected to plain HTTP");
     if (outcome.ok) {
         ++counters.Downloaded;
         record.outcome = LineRecord::Outcome::Downloaded;

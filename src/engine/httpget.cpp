@@ -5,8 +5,11 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <curl/curl.h>
 #include <map>
 #include <memory>
@@ -14,8 +17,10 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace ornivex::engine {
 
@@ -54,7 +59,9 @@ struct Response {
     QByteArray retryAfter;
     QSet<QByteArray> contentLengths;
     bool contentRange = false;
-    bool complete = false; // the blank line after the headers arrived
+    bool twoLocations = false;    // two different Location headers
+    bool connectionClose = false; // the server ends the connection after this reply
+    bool complete = false;        // the blank line after the headers arrived
 };
 
 struct Transfer {
@@ -68,6 +75,18 @@ struct Transfer {
     bool httpFailure = false;
     bool sinkFailure = false;
     bool cut = false;
+    bool toPlainHttp = false; // a redirect led from https to http
+    // A run's kept connections: the sockets this transfer opened itself, the one it took for its
+    // request, whether that one had served an earlier request, and whether it held bytes that no
+    // request asked for.
+    const ConnectionPool* pool = nullptr;
+    std::vector<curl_socket_t> ownSockets;
+    curl_socket_t taken = CURL_SOCKET_BAD;
+    bool reused = false;
+    bool strayBytes = false;
+    int socketError = 0;    // why a socket could not be made
+    qint64 bodyLength = -1; // the final reply's Content-Length, as sent
+    qint64 bodyReceived = 0;
     // Whether the TLS connection of the current response sent its close message.
     std::shared_ptr<std::atomic<bool>> tlsCloseReceived = std::make_shared<std::atomic<bool>>(false);
     Clock::time_point lastByte = Clock::now();
@@ -108,17 +127,34 @@ QString rejectReason(const Response& r, long status) {
     return {};
 }
 
+bool isHttps(const QString& address) {
+    return address.startsWith(QLatin1StringView("https:"), Qt::CaseInsensitive);
+}
+
 void headersEnded(Transfer& t) {
     Response& r = t.response;
     r.complete = true;
     const long status = t.status();
+    if (isRedirect(status) && r.twoLocations) {
+        t.rejected = QString::fromLatin1(r.statusLine) +
+                     QStringLiteral(": the redirect names two different new addresses (Location headers)");
+        return;
+    }
     if (isRedirect(status) && !r.location.isEmpty()) {
-        t.sink->redirected(resolveAgainst(t.curl, r.location));
+        char* current = nullptr;
+        curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &current);
+        const QString next = resolveAgainst(t.curl, r.location);
+        if (current && isHttps(QString::fromUtf8(current)) &&
+            next.startsWith(QLatin1StringView("http:"), Qt::CaseInsensitive))
+            t.toPlainHttp = true;
+        t.sink->redirected(next);
         return;
     }
     if (!isSuccess(status))
         return;
     t.rejected = rejectReason(r, status);
+    if (r.contentLengths.size() == 1 && !r.transferEncoding.toLower().contains("chunked"))
+        t.bodyLength = r.contentLengths.begin()->toLongLong();
     t.decoder = std::make_unique<ContentDecoder>(t.decodeContent ? r.contentEncoding : QByteArray());
     if (t.rejected.isEmpty() && !t.decoder->supported())
         t.rejected = t.decoder->unsupportedError();
@@ -163,12 +199,40 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
             r.retryAfter = headerValue(line);
         } else if (startsWithNoCase(line, "content-range:")) {
             r.contentRange = true;
-        } else if (startsWithNoCase(line, "location:") && r.location.isEmpty()) {
-            r.location = headerValue(line); // the first one, as the HTTP library follows the first
+        } else if (startsWithNoCase(line, "connection:")) {
+            r.connectionClose = headerValue(line).toLower().contains("close");
+        } else if (startsWithNoCase(line, "location:")) {
+            // The HTTP library follows the first; a second that differs makes the redirect doubtful.
+            const QByteArray location = headerValue(line);
+            if (r.location.isEmpty())
+                r.location = location;
+            else if (location != r.location)
+                r.twoLocations = true;
         }
         return t->rejected.isEmpty();
     });
     return ok ? bytes : 0;
+}
+
+// Whether the reply left its connection open for another request, as HTTP/1.1 does unless told.
+bool keepsConnection(const Response& r) {
+    return r.statusLine.startsWith("HTTP/1.1") && !r.connectionClose &&
+           (!r.contentLengths.isEmpty() || r.transferEncoding.toLower().contains("chunked"));
+}
+
+// How long the end of a reply on a reused connection waits for bytes that follow it. A server that sent
+// an answer nobody asked for has its real answer right behind it; without the wait, the gap between the
+// two is too short to be seen and the wrong one would be taken as this line's body.
+constexpr int kStrayWaitMs = 2;
+
+// The whole body has arrived and the connection is still this transfer's: anything that follows on it
+// now was not asked for, which makes this reply doubtful too.
+void awaitStrayBytes(Transfer& t) {
+    if (t.taken != CURL_SOCKET_BAD && keepsConnection(t.response) &&
+        ConnectionPool::WaitForBytes(t.taken, kStrayWaitMs)) {
+        t.strayBytes = true;
+        ConnectionPool::Drop(t.taken);
+    }
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -190,6 +254,9 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
             return false;
         });
     });
+    t->bodyReceived += qint64(bytes);
+    if (ok && t->reused && t->bodyReceived == t->bodyLength)
+        awaitStrayBytes(*t);
     return ok ? bytes : 0;
 }
 
@@ -203,10 +270,65 @@ int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
 }
 
 // The stall clock starts when the connection stands, so a slow connect counts against the connect
-// time-out only.
-int onConnected(void* user, char*, char*, int, int) {
-    static_cast<Transfer*>(user)->lastByte = Clock::now();
+// time-out only. A kept connection that was taken for this request must not hold bytes already: they
+// would be read as the answer.
+int onConnected(void* user, char* peerAddress, char* localAddress, int peerPort, int localPort) {
+    auto* t = static_cast<Transfer*>(user);
+    t->lastByte = Clock::now();
+    if (!t->pool)
+        return CURL_PREREQFUNC_OK;
+    const QByteArray ends = ConnectionPool::Ends(localAddress, localPort, peerAddress, peerPort);
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    for (const curl_socket_t own : t->ownSockets)
+        if (ConnectionPool::HasPorts(own, localPort, peerPort))
+            socket = own;
+    if (socket != CURL_SOCKET_BAD) {
+        t->pool->remember(ends, socket);
+    } else {
+        socket = t->pool->socketOf(ends);
+        if (socket == CURL_SOCKET_BAD || !ConnectionPool::HasPorts(socket, localPort, peerPort))
+            return CURL_PREREQFUNC_OK; // not a connection of the pool's: nothing to judge
+        t->reused = true;
+    }
+    t->taken = socket;
+    t->pool->take(socket);
+    if (t->reused && ConnectionPool::HasUnreadBytes(socket)) {
+        t->strayBytes = true;
+        ConnectionPool::Drop(socket);
+        return CURL_PREREQFUNC_ABORT;
+    }
     return CURL_PREREQFUNC_OK;
+}
+
+// Sockets are made here so that the fetch knows its own (a kept connection that it did not open was
+// reused) and why one could not be made (the HTTP library then only says it could not connect).
+curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* t = static_cast<Transfer*>(user);
+    const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (s == CURL_SOCKET_BAD) {
+        t->socketError = errno;
+    } else if (!guarded(*t, [&] {
+                   t->ownSockets.push_back(s);
+                   return true;
+               })) {
+        ::close(s);
+        return CURL_SOCKET_BAD;
+    }
+    return s;
+}
+
+// After the reply: a kept connection with bytes nobody asked for is dropped, and a reply read from a
+// reused one is doubtful, since it may have been those bytes. A connection the HTTP library closed
+// although the reply kept it open had such bytes in the same read as the reply.
+void giveBackConnection(Transfer& t, CURLcode rc) {
+    if (!t.pool || t.taken == CURL_SOCKET_BAD)
+        return;
+    curl_socket_t now = CURL_SOCKET_BAD;
+    curl_easy_getinfo(t.curl, CURLINFO_ACTIVESOCKET, &now);
+    const bool kept = now == t.taken;
+    if (t.pool->giveBack(t.taken, kept) || (!kept && rc == CURLE_OK && keepsConnection(t.response)))
+        t.strayBytes = true;
+    t.taken = CURL_SOCKET_BAD;
 }
 
 // The trust of one CA file, built once for the whole process. libcurl would build an X509 store out
@@ -391,7 +513,8 @@ bool transientStatus(long status) {
     return status >= 500 || status == 408 || status == 429;
 }
 
-// Retry-After in seconds: a number of seconds or an HTTP date; -1 when absent or unreadable.
+// Retry-After in seconds: a number of seconds or an HTTP date (in any of the three forms HTTP has
+// known); -1 when absent or unreadable.
 qint64 retryAfterSeconds(const QByteArray& value) {
     if (value.isEmpty())
         return -1;
@@ -399,8 +522,22 @@ qint64 retryAfterSeconds(const QByteArray& value) {
     const qint64 seconds = value.toLongLong(&number);
     if (number)
         return seconds < 0 ? -1 : seconds;
-    const QDateTime at = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
-    return at.isValid() ? std::max<qint64>(0, QDateTime::currentDateTimeUtc().secsTo(at)) : -1;
+    const time_t at = curl_getdate(value.constData(), nullptr);
+    if (at == -1)
+        return -1;
+    return std::max<qint64>(0, qint64(at) - QDateTime::currentSecsSinceEpoch());
+}
+
+// What went wrong in words a user can act on, where the HTTP library's own text would mislead.
+QString transferError(CURLcode rc, const char* errorBuffer, const Transfer& t) {
+    const Response& reply = t.response;
+    if (rc == CURLE_COULDNT_CONNECT && t.socketError != 0)
+        return QStringLiteral("No connection could be opened: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(t.socketError)));
+    // The HTTP library refuses a header line longer than 100 KB with its out-of-memory code.
+    if (rc == CURLE_OUT_OF_MEMORY && !reply.complete)
+        return QStringLiteral("A header of the reply is too long (the limit is 100 KB per header line)");
+    return QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
 }
 
 struct MultiDeleter {
@@ -454,6 +591,7 @@ Ending perform(CURL* c, Transfer& t, const NetworkSettings& network, CURLcode& r
     while (CURLMsg* msg = curl_multi_info_read(multiHandle, &left))
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == c)
             rc = msg->data.result;
+    giveBackConnection(t, ending == Ending::Done ? rc : CURLE_ABORTED_BY_CALLBACK);
     return ending;
 }
 
@@ -523,6 +661,9 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     // the same roots; otherwise TLS sessions are kept per trust file for the whole process.
     if (CURLSH* pool = request.connections ? static_cast<CURLSH*>(request.connections->share()) : nullptr) {
         curl_easy_setopt(c, CURLOPT_SHARE, pool);
+        t.pool = request.connections;
+        if (request.freshConnection)
+            curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
     } else {
         // A connection of its own, closed at the end: none is taken from or left to another fetch.
         curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
@@ -531,6 +672,8 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
             curl_easy_setopt(c, CURLOPT_SHARE, trust->sessions);
     }
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.network.connectTimeoutSec);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &t);
     curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, onConnected);
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
@@ -546,10 +689,15 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     const Ending ending = perform(c, t, request.network, rc);
     result.status = t.status();
     result.cut = t.cut || ending == Ending::Stopped;
+    result.toPlainHttp = t.toPlainHttp;
     const bool finalIsSuccess = isSuccess(result.status);
     const QString statusLine = QString::fromLatin1(t.response.statusLine);
     if (!t.failure.isEmpty()) {
         result.error = t.failure;
+    } else if (t.strayBytes && t.reused && !result.cut) {
+        result.error = QStringLiteral("The server sent bytes that no request asked for on a kept connection");
+        result.doubtfulConnection = true;
+        result.transient = true;
     } else if (result.cut) {
         result.error = QStringLiteral("Transfer stopped");
     } else if (ending == Ending::Stalled) {
@@ -565,10 +713,13 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
         result.error = t.decoder->error();
     } else if (t.httpFailure || (rc == CURLE_OK && result.status != 0 && !finalIsSuccess)) {
         result.error = statusLine;
+        if (isRedirect(result.status) && t.response.location.isEmpty())
+            result.error += QStringLiteral(
+                ": the redirect names no new address (its Location header is missing or empty)");
         result.transient = transientStatus(result.status);
         result.retryAfterSec = retryAfterSeconds(t.response.retryAfter);
     } else if (rc != CURLE_OK) {
-        result.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+        result.error = transferError(rc, errorBuffer, t);
         result.transient = transientCode(rc);
     } else if (!t.response.complete || !t.decoder) {
         result.error = QStringLiteral("The connection closed before the end of the reply's headers");

@@ -24,6 +24,8 @@ struct FetchRequest {
     NetworkSettings network;
     // Connections kept open between the fetches of a run; null: this fetch opens and closes its own.
     const ConnectionPool* connections = nullptr;
+    // With connections: open a new one for this fetch (it is kept for later fetches all the same).
+    bool freshConnection = false;
 };
 
 // Receives what one GET produces. Called on the fetching thread.
@@ -58,6 +60,10 @@ struct FetchResult {
     // a 5xx, 408 or 429 status. Never a failure of the sink.
     bool transient = false;
     qint64 retryAfterSec = -1; // the failed response's Retry-After in seconds, when it gave one
+    // A kept connection held bytes that no request had asked for, so the reply read from it may not be
+    // the answer to this request: the fetch failed and should be made again on a new connection.
+    bool doubtfulConnection = false;
+    bool toPlainHttp = false; // a redirect led from https to http
 };
 
 // One GET over HTTP/1.1 on a fresh client: no connection or cookie carries over from another call.

@@ -50,6 +50,9 @@ bool TransferFile::create(const QString& path) {
     }();
     Q_UNUSED(sizeSignalIgnored);
     m_path = path;
+    m_written = 0;
+    m_error.clear();
+    m_errno = 0;
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -61,7 +64,6 @@ bool TransferFile::create(const QString& path) {
 }
 
 bool TransferFile::write(const char* data, size_t size) {
-    m_written += qint64(size);
     if (m_buffer.size() + size > kWriteBuffer && !flush())
         return false;
     if (size >= kWriteBuffer)
@@ -87,6 +89,7 @@ bool TransferFile::writeThrough(const char* data, size_t size) {
         }
         data += n;
         size -= size_t(n);
+        m_written += n;
     }
     return true;
 }

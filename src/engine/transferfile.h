@@ -24,7 +24,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     QString error() const { return m_error; }
     int systemError() const { return m_errno; }
-    qint64 written() const { return m_written; } // bytes handed to write()
+    qint64 written() const { return m_written; } // bytes that reached the file
 
 private:
     void setError(const QString& what, int err);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <zlib.h>
 
 using namespace ornivex;
@@ -130,8 +131,8 @@ const Fault kFaults[] = {
      },
      false, "", 500, ""},
     {"HugeHeader", Scheme::Http,
-     raw("HTTP/1.1 200 OK\r\nX-Big: " + std::string(200000, 'h') + "\r\nContent-Length: 1\r\n\r\nx"), false,
-     "", -1, ""},
+     raw("HTTP/1.1 200 OK\r\nX-Big: " + std::string(300000, 'h') + "\r\nContent-Length: 1\r\n\r\nx"), false,
+     "", -1, "A header of the reply is too long"},
     {"NoContent", Scheme::Both, raw("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"), true, "", -1,
      ""},
     {"NotModified", Scheme::Both, raw("HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n"), false, "",
@@ -141,8 +142,13 @@ const Fault kFaults[] = {
      false, "", -1, "HTTP/1.1 500 Internal Server Error"},
     {"RedirectToParent", Scheme::Both, redirectTo({"../g/y.bin"}), true, "/g/y.bin", -1, ""},
     {"RedirectWithoutScheme", Scheme::Both, redirectTo({"//HOST/g/z.bin"}), true, "/g/z.bin", -1, ""},
-    {"TwoLocations", Scheme::Both, redirectTo({"/g/one", "/g/two"}), true, "/g/one", -1, ""},
-    {"BlankLocation", Scheme::Both, redirectTo({""}), false, "", -1, "HTTP/1.1 302 Found"},
+    {"TwoLocations", Scheme::Both, redirectTo({"/g/one", "/g/two"}), false, "", -1,
+     "HTTP/1.1 302 Found: the redirect names two different new addresses"},
+    {"OneLocationTwice", Scheme::Both, redirectTo({"/g/one", "/g/one"}), true, "/g/one", -1, ""},
+    {"BlankLocation", Scheme::Both, redirectTo({""}), false, "", -1,
+     "HTTP/1.1 302 Found: the redirect names no new address"},
+    {"NoLocation", Scheme::Both, redirectTo({}), false, "", -1,
+     "HTTP/1.1 302 Found: the redirect names no new address"},
 };
 
 void PrintTo(const Fault& f, std::ostream* os) {
@@ -329,6 +335,49 @@ TEST_F(Faults, AFileSizeLimitFailsTheLineInsteadOfEndingTheProgram) {
     ASSERT_EQ(host.errorLog().size(), 1);
     EXPECT_TRUE(host.errorLog().first().contains("File too large")) << host.errorLog().first().toStdString();
     EXPECT_FALSE(dir.exists("big.bin"));
+}
+
+TEST_F(Faults, RunningOutOfFileHandlesSaysSo) {
+    route("/", [](const Request& r, Connection& c) { c.respond("HTTP/1.1 200 OK", r.target); });
+    engine::DownloadUrl(run, qs(http.url("/first.bin")), false); // what a fetch keeps per thread is made
+    ASSERT_EQ(dir.read("first.bin"), "/first.bin");
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int next = ::dup(0); // the lowest free handle: the transfer file gets it, the socket none
+    ::close(next);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(next + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    engine::DownloadUrl(run, qs(http.url("/second.bin")), false);
+    setrlimit(RLIMIT_NOFILE, &old);
+
+    ASSERT_EQ(host.errorLog().size(), 1);
+    EXPECT_TRUE(host.errorLog().first().contains("Too many open files"))
+        << host.errorLog().first().toStdString();
+    EXPECT_EQ(dir.entries(), QStringList{"first.bin"});
+}
+
+TEST_F(Faults, ARedirectToPlainHttpIsFollowedAndNoted) {
+    const std::string plain = http.url("/plain.bin");
+    https.route("/secure.bin", [plain](const Request&, Connection& c) {
+        c.respond("HTTP/1.1 301 Moved Permanently", "", {"Location: " + plain});
+    });
+    http.route("/plain.bin", [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "plain"); });
+    https.route("/stays.bin", [](const Request&, Connection& c) {
+        c.respond("HTTP/1.1 302 Found", "", {"Location: /secure-too.bin"});
+    });
+    https.route("/secure-too.bin",
+                [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "tls"); });
+    list.setLines({qs(https.url("/secure.bin")), qs(https.url("/stays.bin"))});
+    engine::TDownloader::Start(run);
+    ASSERT_TRUE(host.waitFinished());
+
+    EXPECT_EQ(dir.read("secure.bin"), "plain");
+    EXPECT_EQ(dir.read("stays.bin"), "tls");
+    const auto records = state.report.records();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].note, "redirected to plain HTTP");
+    EXPECT_EQ(records[1].note, "");
 }
 
 TEST_F(Faults, StopEndsASlowLookupAtOnce) {

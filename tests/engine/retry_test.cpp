@@ -4,7 +4,9 @@
 #include "engine/downloadurl.h"
 #include "enginefixture.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <chrono>
 #include <thread>
 
@@ -48,6 +50,34 @@ TEST_F(Retry, AnUnavailableServerIsAskedAgainAfterItsRetryAfter) {
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].attempts, 2);
     EXPECT_EQ(records[0].status, 200);
+}
+
+// The pause a server asks for, in each form of Retry-After that HTTP has known.
+TEST_F(Retry, RetryAfterIsReadAsSecondsOrAsADate) {
+    const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(10);
+    const QLocale c = QLocale::c();
+    const std::string forms[] = {
+        "10", c.toString(at, "ddd, dd MMM yyyy hh:mm:ss 'GMT'").toStdString(), // the one in use today
+        c.toString(at, "dddd, dd-MMM-yy hh:mm:ss 'GMT'").toStdString(),        // RFC 850
+        c.toString(at, "ddd MMM d hh:mm:ss yyyy").toStdString(),               // asctime
+    };
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        route("/busy", [form](const Request&, Connection& conn) {
+            conn.respond("HTTP/1.1 503 Service Unavailable", "", {"Retry-After: " + form});
+        });
+        struct Discard : engine::FetchSink {
+            bool write(const char*, size_t) override { return true; }
+        } discard;
+        engine::FetchRequest request;
+        request.url = qs(http.url("/busy"));
+        request.network = network();
+        const engine::FetchResult result = engine::HttpGet(request, discard);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.transient);
+        EXPECT_GE(result.retryAfterSec, 8);
+        EXPECT_LE(result.retryAfterSec, 10);
+    }
 }
 
 TEST_F(Retry, OnlyFailuresThatMayPassAreTriedAgainAndOnlyTheLastIsLogged) {

@@ -7,6 +7,7 @@
 #include "syscallfaults.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <netdb.h>
 
 using namespace ornivex;
@@ -78,6 +79,12 @@ TEST_P(OneFailingCall, FailsOnlyItsLineAndKeepsEveryFileWhole) {
         }
         for (const QString& name : dir.entries())
             EXPECT_GT(QFileInfo(dir.file(name)).size(), 0) << name.toStdString();
+        // The report counts the bytes in the file each line left, not the bytes that arrived.
+        for (const engine::LineRecord& r : state.report.records()) {
+            const QString file =
+                r.finalFile.isEmpty() ? dir.file(QUrl(r.line).fileName() + ".part") : r.finalFile;
+            EXPECT_EQ(r.bytes, QFileInfo(file).size()) << r.line.toStdString();
+        }
         dir.clear();
     }
 }
