@@ -87,6 +87,7 @@ struct Transfer {
     int socketError = 0;    // why a socket could not be made
     qint64 bodyLength = -1; // the final reply's Content-Length, as sent
     qint64 bodyReceived = 0;
+    int strayWaitMs = 0;
     // Whether the TLS connection of the current response sent its close message.
     std::shared_ptr<std::atomic<bool>> tlsCloseReceived = std::make_shared<std::atomic<bool>>(false);
     Clock::time_point lastByte = Clock::now();
@@ -220,16 +221,11 @@ bool keepsConnection(const Response& r) {
            (!r.contentLengths.isEmpty() || r.transferEncoding.toLower().contains("chunked"));
 }
 
-// How long the end of a reply on a reused connection waits for bytes that follow it. A server that sent
-// an answer nobody asked for has its real answer right behind it; without the wait, the gap between the
-// two is too short to be seen and the wrong one would be taken as this line's body.
-constexpr int kStrayWaitMs = 2;
-
 // The whole body has arrived and the connection is still this transfer's: anything that follows on it
 // now was not asked for, which makes this reply doubtful too.
 void awaitStrayBytes(Transfer& t) {
     if (t.taken != CURL_SOCKET_BAD && keepsConnection(t.response) &&
-        ConnectionPool::WaitForBytes(t.taken, kStrayWaitMs)) {
+        ConnectionPool::WaitForBytes(t.taken, t.strayWaitMs)) {
         t.strayBytes = true;
         ConnectionPool::Drop(t.taken);
     }
@@ -662,6 +658,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     if (CURLSH* pool = request.connections ? static_cast<CURLSH*>(request.connections->share()) : nullptr) {
         curl_easy_setopt(c, CURLOPT_SHARE, pool);
         t.pool = request.connections;
+        t.strayWaitMs = request.network.strayWaitMs;
         if (request.freshConnection)
             curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
     } else {

@@ -12,6 +12,10 @@ struct NetworkSettings {
     long connectTimeoutSec = 30;
     long stallTimeoutSec = 60; // a transfer that receives no byte for this long fails
     long retryBaseMs = 1000;   // the first wait before a retry; each further one doubles
+    // How long the end of a reply on a reused kept connection waits for bytes behind it. A server that
+    // sent an answer nobody asked for has the real answer right behind it; without the wait, the gap
+    // between the two is too short to be seen and the wrong one would be taken as the line's body.
+    int strayWaitMs = 2;
 };
 
 class ConnectionPool;

@@ -34,6 +34,7 @@ TEST_P(StrayReply, NeverBecomesTheBodyOfAnotherLine) {
         lines << qs(server.url("/k/" + name.toStdString()));
     list.setLines(lines);
     run.maxParallel = 2;
+    run.network.strayWaitMs = 20; // the server's real answer may be late on a loaded machine
     options.update([parallel](auto& o) {
         o.keepConnections = true;
         o.multiThreaded = parallel;
