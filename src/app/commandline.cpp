@@ -1,6 +1,10 @@
 #include "app/commandline.h"
 
-#include "app/listtext.h"
+#include "app/commandlinehost.h"
+#include "app/compactlist.h"
+#include "app/reportpath.h"
+#include "app/reportstream.h"
+#include "app/stopsignals.h"
 #include "engine/downloader.h"
 #include "engine/runcontext.h"
 #include "services/appidentity.h"
@@ -9,8 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <condition_variable>
-#include <mutex>
+#include <cstdio>
 
 namespace ornivex::app {
 
@@ -39,55 +42,8 @@ constexpr char kUsage[] =
     "Exit status: 0 every line downloaded, 1 any line failed, 2 a usage error.\n";
 
 void print(std::FILE* to, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
-    std::fflush(to);
+    WriteOut(to, text.toLocal8Bit());
 }
-
-// A host that prints what the window would show: each finished line, and nothing waits for anyone.
-class PrintingHost final : public engine::RunHost {
-public:
-    explicit PrintingHost(std::FILE* err) : m_err(err) {}
-
-    void runStarted() override {}
-    void startStatusTimer() override {}
-    void startReport(const QString&) override {}
-    void redirectReport(const QString&) override {}
-    void progressReport(int) override {}
-    void appendErrorLog(const QString&) override {}
-    void lineFinished(const engine::LineRecord& r) override {
-        using Outcome = engine::LineRecord::Outcome;
-        if (r.outcome == Outcome::Downloaded)
-            print(m_err,
-                  QStringLiteral("downloaded %1 -> %2\n")
-                      .arg(r.line, r.finalFile.isEmpty() ? QStringLiteral("(kept as .part)") : r.finalFile));
-        else
-            print(m_err, QStringLiteral("%1 %2: %3\n")
-                             .arg(r.outcome == Outcome::Stopped ? QStringLiteral("stopped")
-                                                                : QStringLiteral("failed"),
-                                  r.line, r.error));
-    }
-    void showErrorBox(const QString&) override {}
-    void runFinished(quint32 elapsedMs) override {
-        std::lock_guard lock(m_mutex);
-        m_elapsedMs = elapsedMs;
-        m_finished = true;
-        m_done.notify_all();
-    }
-
-    quint32 waitFinished() {
-        std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_finished; });
-        return m_elapsedMs;
-    }
-
-private:
-    std::FILE* m_err;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    quint32 m_elapsedMs = 0;
-};
 
 std::optional<QByteArray> readList(const QString& list, QString& error) {
     if (list == u"-") {
@@ -136,7 +92,7 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
             if (!value(c.userAgent))
                 return std::nullopt;
         } else if (a == u"--report") {
-            if (!value(c.report))
+            if (!value(c.report.emplace()))
                 return std::nullopt;
         } else if (a == u"--parallel")
             c.parallel = true;
@@ -167,69 +123,127 @@ bool IsCommandLine(int argc, char** argv) {
     return argc > 1;
 }
 
-int RunCommandLine(const QStringList& arguments, const QString& executablePath, std::FILE* out,
-                   std::FILE* err) {
+namespace {
+
+// The run itself, from the list to the report; the caller handles what it throws.
+int runLines(const CommandLine& c, std::FILE* err) {
     QString error;
-    const std::optional<CommandLine> c = ParseCommandLine(arguments, error);
-    if (!c) {
-        print(err, QStringLiteral("ornivex: ") + error + u'\n' + QString::fromLatin1(kUsage));
-        return 2;
-    }
-    if (c->help) {
-        print(out, QString::fromLatin1(kUsage));
-        return 0;
-    }
-    if (c->version) {
-        try {
-            const services::AppIdentity identity = services::LoadAppIdentity(executablePath);
-            print(out, identity.ProductName() + u' ' + identity.VersionData.FileVersion + u'\n');
-        } catch (const services::VersionError& e) {
-            print(err, QStringLiteral("ornivex: ") + QString::fromLocal8Bit(e.what()) + u'\n');
+    engine::RunState state;
+    // Before the list is read: a stop asked for meanwhile stops every line, with the summary and report.
+    StopSignals stopSignals(state.StopRequested);
+    state.report.setKeepRecords(false); // the host writes each row as its line ends
+
+    CompactList list;
+    {
+        std::optional<QByteArray> bytes = readList(c.list, error);
+        if (!bytes) {
+            print(err, QStringLiteral("ornivex: ") + error + u'\n');
             return 2;
         }
-        return 0;
+        list.assign(std::move(*bytes), QStringConverter::System);
     }
-
-    const std::optional<QByteArray> bytes = readList(c->list, error);
-    if (!bytes) {
-        print(err, QStringLiteral("ornivex: ") + error + u'\n');
-        return 2;
-    }
-    engine::UrlList list;
-    list.setText(DecodeDetectingMark(*bytes, QStringConverter::System).text);
 
     engine::DownloadOptions options;
-    options.saveFolder = c->folder.isEmpty() ? QDir::currentPath() : c->folder;
-    options.fullUrl = c->fullUrl;
-    options.includeParameters = c->includeParameters;
-    options.overwrite = c->overwrite;
-    options.multiThreaded = c->parallel;
-    options.userAgent = c->userAgent;
-    options.retryFailed = c->retry;
-    options.keepConnections = c->keepConnections;
+    options.saveFolder = c.folder.isEmpty() ? QDir::currentPath() : c.folder;
+    options.fullUrl = c.fullUrl;
+    options.includeParameters = c.includeParameters;
+    options.overwrite = c.overwrite;
+    options.multiThreaded = c.parallel;
+    options.userAgent = c.userAgent;
+    options.retryFailed = c.retry;
+    options.keepConnections = c.keepConnections;
     if (!engine::SaveFolderWritable(options.saveFolder)) {
         print(err, QStringLiteral("ornivex: cannot write to folder %1\n").arg(options.saveFolder));
         return 2;
     }
+    std::optional<ReportStream> report;
+    if (c.report) {
+        if (error = ReportPathProblem(*c.report, c.list, options.saveFolder); !error.isEmpty()) {
+            print(err, QStringLiteral("ornivex: ") + error + u'\n');
+            return 2;
+        }
+        report.emplace(list.count(), [&list](qsizetype lineNumber) { return list.blank(lineNumber - 1); });
+        if (!report->open(*c.report, error)) {
+            print(err, QStringLiteral("ornivex: ") + error + u'\n');
+            return 2;
+        }
+    }
+
     engine::SharedOptions shared;
     shared.set(options);
-    engine::RunState state;
-    PrintingHost host(err);
+    CommandLineHost host(list, err, report ? &*report : nullptr);
     engine::RunContext run{state, shared, list, host, {}};
-    engine::TDownloader::Start(run);
-    const quint32 elapsedMs = host.waitFinished();
-
-    const qint64 downloaded = state.counters.Downloaded.load();
-    const qint64 failed = state.counters.Errors.load();
-    print(err, QStringLiteral("%1 downloaded, %2 failed, %3\n")
-                   .arg(downloaded)
-                   .arg(failed)
-                   .arg(engine::FormatElapsed(elapsedMs, QLocale::c())));
-    if (!c->report.isEmpty() && !state.report.writeCsv(c->report, error)) {
-        print(err, QStringLiteral("ornivex: ") + error + u'\n');
-        return 1;
+    quint32 elapsedMs = 0;
+    try {
+        engine::TDownloader::Start(run);
+        elapsedMs = host.waitFinished();
+    } catch (...) {
+        // The run never started (its thread could not be made): every line is a failure below.
     }
-    return failed > 0 ? 1 : 0;
+    host.finishMissing(state.StopRequested.load());
+
+    int code = host.failed() + host.stopped() > 0 ? 1 : 0;
+    try {
+        print(err, QStringLiteral("%1 downloaded, %2 failed%3, %4\n")
+                       .arg(host.downloaded())
+                       .arg(host.failed())
+                       .arg(host.stopped() ? QStringLiteral(", %1 stopped").arg(host.stopped()) : QString())
+                       .arg(engine::FormatElapsed(elapsedMs, QLocale::c())));
+    } catch (...) {
+        std::fprintf(err, "%lld downloaded, %lld failed, %lld stopped\n",
+                     static_cast<long long>(host.downloaded()), static_cast<long long>(host.failed()),
+                     static_cast<long long>(host.stopped()));
+        std::fflush(err);
+    }
+    if (report) {
+        bool committed = false;
+        try {
+            committed = report->commit(error);
+        } catch (...) {
+            error = QStringLiteral("out of memory while writing the report");
+        }
+        if (!committed) {
+            print(err, QStringLiteral("ornivex: ") + error + u'\n');
+            code = 1;
+        }
+    }
+    if (const int signal = stopSignals.caught())
+        code = 128 + signal;
+    return code;
+}
+
+} // namespace
+
+int RunCommandLine(const QStringList& arguments, const QString& executablePath, std::FILE* out,
+                   std::FILE* err) {
+    try {
+        QString error;
+        const std::optional<CommandLine> c = ParseCommandLine(arguments, error);
+        if (!c) {
+            print(err, QStringLiteral("ornivex: ") + error + u'\n' + QString::fromLatin1(kUsage));
+            return 2;
+        }
+        if (c->help) {
+            print(out, QString::fromLatin1(kUsage));
+            return 0;
+        }
+        if (c->version) {
+            try {
+                const services::AppIdentity identity = services::LoadAppIdentity(executablePath);
+                print(out, identity.ProductName() + u' ' + identity.VersionData.FileVersion + u'\n');
+            } catch (const services::VersionError& e) {
+                print(err, QStringLiteral("ornivex: ") + QString::fromLocal8Bit(e.what()) + u'\n');
+                return 2;
+            }
+            return 0;
+        }
+        return runLines(*c, err);
+    } catch (...) {
+        // Only before the run (once it started, what fails ends at most a line): nothing was fetched.
+        std::fputs("ornivex: out of memory\n", err);
+        std::fflush(err);
+        return 2;
+    }
 }
 
 } // namespace ornivex::app

@@ -18,7 +18,7 @@ struct CommandLine {
     QString userAgent;
     bool retry = false;
     bool keepConnections = false;
-    QString report; // empty: none
+    std::optional<QString> report; // none when not asked for
     bool help = false;
     bool version = false;
 };

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <thread>
+#include <unistd.h>
 
 namespace ornivex::engine {
 
@@ -94,13 +96,17 @@ void TDownloader::DownloadLine(qsizetype index, bool parallel) {
 }
 
 bool SaveFolderWritable(const QString& folder) {
-    const QString path = JoinSavePath(folder, QStringLiteral("test-kestral-temp.txt"));
-    QFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("Test\n") == 5 && file.flush();
-    file.close();
-    QFile::remove(path);
-    return written;
+    const QByteArray path = QFile::encodeName(JoinSavePath(folder, QStringLiteral("test-kestral-temp.txt")));
+    // Plain system calls from the open to the removal: nothing between them can throw (an allocation
+    // that fails, say), so the test file never stays behind.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    constexpr char kTest[] = "Test\n";
+    const bool written = ::write(fd, kTest, sizeof kTest - 1) == ssize_t(sizeof kTest - 1);
+    const bool closed = ::close(fd) == 0;
+    ::unlink(path.constData());
+    return written && closed;
 }
 
 QString FormatElapsed(quint32 elapsedMs, const QLocale& locale) {

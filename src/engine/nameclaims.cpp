@@ -96,7 +96,7 @@ void NameClaims::nextTransferPath(Reservation& r) {
     const QString previous = r.m_transfer;
     r.m_transfer = freeTransferPath(r.m_final);
     m_claimed.insert(r.m_transfer);
-    m_claimed.remove(previous);
+    m_claimed.erase(previous);
 }
 
 bool NameClaims::commit(Reservation& r, QString& error) {
@@ -119,7 +119,7 @@ bool NameClaims::commit(Reservation& r, QString& error) {
             const QString taken = r.m_final;
             r.m_final = FirstFreePath(taken, [this](const QString& p) { return takenAsFinal(p); });
             m_claimed.insert(r.m_final);
-            m_claimed.remove(taken);
+            m_claimed.erase(taken);
         }
     }
     if (err == 0)
@@ -137,9 +137,9 @@ bool NameClaims::isClaimed(const QString& path) const {
 
 void NameClaims::release(Reservation& r) {
     std::lock_guard lock(m_mutex);
-    m_claimed.remove(r.m_transfer);
+    m_claimed.erase(r.m_transfer);
     if (r.m_claimsFinal)
-        m_claimed.remove(r.m_final);
+        m_claimed.erase(r.m_final);
 }
 
 } // namespace ornivex::engine

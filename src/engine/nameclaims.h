@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QSet>
+#include <QHashFunctions> // std::hash<QString>, before the set uses it
 #include <QString>
 #include <mutex>
+#include <unordered_set>
 
 namespace ornivex::engine {
 
@@ -37,7 +38,8 @@ private:
     void release(Reservation& reservation);
 
     mutable std::mutex m_mutex;
-    QSet<QString> m_claimed;
+    // Not a QSet: its insertion is noexcept and would end the process when memory runs short.
+    std::unordered_set<QString> m_claimed;
 };
 
 class NameClaims::Reservation {

@@ -4,7 +4,7 @@
 #include "engine/httpget.h"
 #include "engine/runhost.h"
 #include "engine/runstate.h"
-#include "engine/urllist.h"
+#include "engine/urllist.h" // the window's line source, which its users pass
 
 namespace ornivex::engine {
 
@@ -12,7 +12,7 @@ namespace ornivex::engine {
 struct RunContext {
     RunState& state;
     const SharedOptions& options;
-    const UrlList& list;
+    const LineSource& list;
     RunHost& host;
     NetworkSettings network;
     int maxParallel = 0; // 0: twice the number of logical processors

@@ -7,8 +7,14 @@ namespace ornivex::engine {
 
 namespace {
 
+bool startsFormula(const QByteArray& bytes) {
+    return !bytes.isEmpty() && QByteArrayView("=+-@\t\r").contains(bytes.front());
+}
+
 QByteArray field(const QString& text) {
     QByteArray bytes = text.toUtf8();
+    if (startsFormula(bytes))
+        bytes.prepend('\'');
     if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n')) {
         bytes.replace("\"", "\"\"");
         bytes = '"' + bytes + '"';
@@ -35,9 +41,15 @@ void RunReport::clear() {
     m_records.clear();
 }
 
+void RunReport::setKeepRecords(bool keep) {
+    std::lock_guard lock(m_mutex);
+    m_keep = keep;
+}
+
 void RunReport::add(LineRecord record) {
     std::lock_guard lock(m_mutex);
-    m_records.append(std::move(record));
+    if (m_keep)
+        m_records.append(std::move(record));
 }
 
 QList<LineRecord> RunReport::records() const {
@@ -59,16 +71,22 @@ QStringList RunReport::failedLines() const {
     return lines;
 }
 
+QByteArray RunReport::csvHeader() {
+    return "line number,line,final file,outcome,HTTP status,bytes written,seconds,attempts,error,note\r\n";
+}
+
+QByteArray RunReport::csvRow(const LineRecord& r) {
+    return QByteArray::number(r.lineNumber) + ',' + field(r.line) + ',' + field(r.finalFile) + ',' +
+           outcomeText(r.outcome) + ',' +
+           (r.status ? QByteArray::number(qlonglong(r.status)) : QByteArray()) + ',' +
+           QByteArray::number(r.bytes) + ',' + QByteArray::number(r.seconds, 'f', 3) + ',' +
+           QByteArray::number(r.attempts) + ',' + field(r.error) + ',' + field(r.note) + "\r\n";
+}
+
 QByteArray RunReport::toCsv(const QList<LineRecord>& records) {
-    QByteArray csv =
-        "line number,line,final file,outcome,HTTP status,bytes written,seconds,attempts,error,note\r\n";
-    for (const LineRecord& r : records) {
-        csv += QByteArray::number(r.lineNumber) + ',' + field(r.line) + ',' + field(r.finalFile) + ',' +
-               outcomeText(r.outcome) + ',' +
-               (r.status ? QByteArray::number(qlonglong(r.status)) : QByteArray()) + ',' +
-               QByteArray::number(r.bytes) + ',' + QByteArray::number(r.seconds, 'f', 3) + ',' +
-               QByteArray::number(r.attempts) + ',' + field(r.error) + ',' + field(r.note) + "\r\n";
-    }
+    QByteArray csv = csvHeader();
+    for (const LineRecord& r : records)
+        csv += csvRow(r);
     return csv;
 }
 

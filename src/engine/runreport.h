@@ -27,20 +27,27 @@ struct LineRecord {
 class RunReport {
 public:
     void clear();
+    // Keeps nothing when a host writes the rows as they come (the command line); the window keeps them.
+    void setKeepRecords(bool keep);
     void add(LineRecord record);
     // By line number, then in the order added.
     QList<LineRecord> records() const;
     // The lines that failed, in their order.
     QStringList failedLines() const;
 
-    // The records as CSV (RFC 4180: CR LF, fields quoted where needed, UTF-8) with a header row.
+    // The records as CSV (RFC 4180: CR LF, fields quoted where needed, UTF-8) with a header row. A text
+    // cell that a spreadsheet would run as a formula (it begins with = + - @, a tab or a CR) gets a
+    // leading ' so that it stays text.
     static QByteArray toCsv(const QList<LineRecord>& records);
+    static QByteArray csvHeader();
+    static QByteArray csvRow(const LineRecord& record);
     // Writes toCsv(records()) to path; on failure returns false and sets error.
     bool writeCsv(const QString& path, QString& error) const;
 
 private:
     mutable std::mutex m_mutex;
     QList<LineRecord> m_records;
+    bool m_keep = true;
 };
 
 } // namespace ornivex::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/linesource.h"
+
 #include <QString>
 #include <QStringList>
 #include <mutex>
@@ -14,7 +16,7 @@ namespace ornivex::engine {
 //
 // The list is kept as the editor's blocks: the text between line breaks, so a text of n breaks has n + 1
 // blocks. Every block is a line, except a last block that is empty (the text ended with a line break).
-class UrlList {
+class UrlList final : public LineSource {
 public:
     UrlList() : m_blocks(1) {}
 
@@ -29,11 +31,11 @@ public:
     void replaceBlocks(qsizetype first, qsizetype removed, const QStringList& blocks);
 
     QStringList lines() const;
-    qsizetype count() const {
+    qsizetype count() const override {
         std::shared_lock lock(m_mutex);
         return lineCount();
     }
-    std::optional<QString> line(qsizetype index) const {
+    std::optional<QString> line(qsizetype index) const override {
         std::shared_lock lock(m_mutex);
         if (index < 0 || index >= lineCount())
             return std::nullopt;

@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -605,6 +606,11 @@ void TAppForm::SaveRunReport1Click() {
     const QString path =
         m_desktop->saveFileName(this, QStringLiteral("Save Run Report"), QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty())
+        return;
+    // The dialog leaves this question to the window, so that it is asked once and tests can answer it.
+    if (QFileInfo::exists(path) &&
+        !m_desktop->askYesNo(QStringLiteral("Confirm Save As"),
+                             QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path)))
         return;
     QString error;
     if (!m_runHandOver->state().report.writeCsv(path, error))

@@ -35,7 +35,8 @@ public:
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
     virtual std::optional<ListFileChoice> openListFile(QWidget* parent) = 0;
     virtual std::optional<ListFileChoice> saveListFile(QWidget* parent) = 0;
-    // A save dialog for a file of another kind; an empty text when the user cancelled.
+    // A save dialog for a file of another kind; an empty text when the user cancelled. It does not ask
+    // before a file is replaced: the caller does.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
 
     // Shows a modal window and returns its result.

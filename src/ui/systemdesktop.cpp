@@ -92,7 +92,9 @@ std::optional<ListFileChoice> SystemDesktop::saveListFile(QWidget* parent) {
 }
 
 QString SystemDesktop::saveFileName(QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    // The caller asks before it replaces a file.
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 int SystemDesktop::execModal(QDialog& dialog) {

@@ -2,11 +2,18 @@
 // display for its exit codes.
 
 #include "app/commandline.h"
+#include "plainserver.h"
+#include "syscallfaults.h"
 #include "tempdir.h"
 #include "testserver.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ornivex;
@@ -19,11 +26,17 @@ struct Captured {
     QString out, err;
 };
 
-Captured runIn(const QStringList& arguments) {
+// beforeRun and afterRun are called just around the run, when everything else is set up or not yet read.
+Captured runIn(const QStringList& arguments, const std::function<void()>& beforeRun = {},
+               const std::function<void()>& afterRun = {}) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     Captured c;
+    if (beforeRun)
+        beforeRun();
     c.code = app::RunCommandLine(arguments, QStringLiteral(ORNIVEX_EXECUTABLE), out, err);
+    if (afterRun)
+        afterRun();
     for (auto [file, text] : {std::pair{out, &c.out}, std::pair{err, &c.err}}) {
         std::rewind(file);
         QByteArray bytes;
@@ -110,6 +123,177 @@ TEST_F(CommandLineRun, TheProgramRunsItWithoutADisplay) {
     EXPECT_EQ(folder.read("x.bin"), "/ok/x.bin");
     EXPECT_FALSE(QFileInfo::exists(folder.path() + "/.local/share/KESTRAL/Ornivex/settings.ini"));
     EXPECT_FALSE(QFileInfo::exists(folder.path() + "/.local/share/KESTRAL/Ornivex/list.txt"));
+}
+
+TEST_F(CommandLineRun, AReportPathThatWouldReplaceWhatTheUserNeedsIsRefusedBeforeTheRun) {
+    const QByteArray listBytes = url("/ok/a.txt").toUtf8();
+    files.write("list.txt", listBytes);
+    folder.write("a.txt", "downloaded before");
+    TempDir elsewhere;
+    QFile::link(files.file("list.txt"), elsewhere.file("list-link.csv"));
+    QFile::link(folder.file("a.txt"), elsewhere.file("file-link.csv"));
+    const struct {
+        QString report;
+        const char* says;
+    } cases[] = {
+        {"", "the report path is empty"},
+        {elsewhere.path(), "is a folder"},
+        {files.file("list.txt"), "would replace the list file"},
+        {elsewhere.file("list-link.csv"), "would replace the list file"},
+        {folder.file("a.txt"), "lies in the save folder"},
+        {folder.file("a (1).txt.part"), "lies in the save folder"},
+        {elsewhere.file("file-link.csv"), "lies in the save folder"},
+        {elsewhere.file("missing/report.csv"), "does not exist"},
+        {"/proc/report.csv", "Cannot write /proc/report.csv"},
+    };
+    for (const auto& t : cases) {
+        const Captured c =
+            runIn({"--download", files.file("list.txt"), "--folder", folder.path(), "--report", t.report});
+        EXPECT_EQ(c.code, 2) << t.report.toStdString();
+        EXPECT_TRUE(c.err.startsWith("ornivex: ") && c.err.contains(QString::fromLatin1(t.says)))
+            << t.report.toStdString() << ": " << c.err.toStdString();
+        EXPECT_EQ(files.read("list.txt"), listBytes);
+        EXPECT_EQ(folder.entries(), QStringList{"a.txt"}) << "the run must not have started";
+        EXPECT_EQ(folder.read("a.txt"), "downloaded before");
+    }
+}
+
+TEST_F(CommandLineRun, ControlCharactersArePrintedEscapedAndReportedAsTheyAre) {
+    server.route("/odd",
+                 [](const Request&, Connection& c) { c.respond("HTTP/1.1 404 \x1b[2JGone\x07", ""); });
+    files.write("list.txt", (url("/odd") + "\n=1+1\x1b]0;TITLE\x07x\n").toUtf8());
+    const Captured c = runIn({"--download", files.file("list.txt"), "--folder", folder.path(), "--report",
+                              files.file("report.csv")});
+    EXPECT_EQ(c.code, 1);
+    EXPECT_FALSE(c.err.contains(QChar(0x1b)) || c.err.contains(QChar(0x07))) << c.err.toStdString();
+    EXPECT_TRUE(c.err.contains("failed " + url("/odd") + ": HTTP/1.1 404 \\e[2JGone\\x07"))
+        << c.err.toStdString();
+    EXPECT_TRUE(c.err.contains("failed =1+1\\e]0;TITLE\\x07x: ")) << c.err.toStdString();
+    const QByteArray report = files.read("report.csv");
+    EXPECT_TRUE(report.contains(",HTTP/1.1 404 \x1b[2JGone\x07,")) << report.toStdString();
+    EXPECT_TRUE(report.contains("\n2,'=1+1\x1b]0;TITLE\x07x,")) << report.toStdString();
+}
+
+// The real program in a child process: slow lines, then a signal mid-run.
+class CommandLineSignal : public CommandLineRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CommandLineSignal, StopsTheRunWritesTheSummaryAndTheReport) {
+    std::atomic<bool> asked{false};
+    server.route("/slow", [&asked](const Request&, Connection& c) {
+        c.write("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\nfirst bytes");
+        asked = true;
+        c.sleepMs(20000);
+    });
+    files.write("list.txt", (url("/ok/a.txt") + "\n" + url("/slow") + "\n" + url("/ok/c.txt")).toUtf8());
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    program.start(QStringLiteral(ORNIVEX_EXECUTABLE),
+                  {"--download", files.file("list.txt"), "--report", files.file("report.csv")});
+    ASSERT_TRUE(program.waitForStarted());
+    for (int i = 0; i < 600 && !asked; ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(asked);
+    ::kill(pid_t(program.processId()), GetParam());
+    ASSERT_TRUE(program.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 128 + GetParam()) << err.toStdString();
+    EXPECT_TRUE(err.contains("stopped " + url("/slow") + ": ")) << err.toStdString();
+    EXPECT_TRUE(err.contains("1 downloaded, 0 failed, 2 stopped, ")) << err.toStdString();
+    EXPECT_EQ(files.read("report.csv").count("\r\n"), 4) << "header and three rows";
+    EXPECT_FALSE(folder.exists("slow")) << "nothing cut under a final name";
+    EXPECT_EQ(folder.read("a.txt"), "/ok/a.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CommandLineSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return info.param == SIGINT ? "Interrupt" : "Terminate"; });
+
+TEST_F(CommandLineRun, AClosedOutputDoesNotEndTheRun) {
+    server.route("/late/", [](const Request& r, Connection& c) {
+        c.sleepMs(300); // the reader has gone by now
+        c.respond("HTTP/1.1 200 OK", r.target);
+    });
+    files.write("list.txt",
+                (url("/ok/a.txt") + "\n" + url("/late/b.txt") + "\n" + url("/late/c.txt")).toUtf8());
+    QProcess shell;
+    shell.setWorkingDirectory(folder.path());
+    shell.start("bash", {"-c", "\"$0\" --download \"$1\" 2>&1 | head -1; exit ${PIPESTATUS[0]}",
+                         QStringLiteral(ORNIVEX_EXECUTABLE), files.file("list.txt")});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 0);
+    EXPECT_EQ(shell.readAllStandardOutput().count('\n'), 1);
+    EXPECT_EQ(folder.entries(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+}
+
+// Allocations of the command line's own thread (its list, checks, report and summary; the lines have a
+// guard of their own) fail one at a time across a small run: the process goes on, leaves no write-test
+// or temporary report file, and what it prints, what it reports and what it counts agree.
+TEST(CommandLineMemory, AFailedAllocationEndsAtMostItsLineAndTheOutputsAgree) {
+    PlainServer server;
+    TempDir folder, files;
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
+    files.write("list.txt", (base + "a.bin\n\n" + base + "b.bin\n" + base + "c.bin\n").toUtf8());
+    const QStringList arguments = {"--download", files.file("list.txt"),  "--folder", folder.path(),
+                                   "--report",   files.file("report.csv")};
+    if (!FailNthAllocation(0))
+        GTEST_SKIP() << "the sanitizers own the allocator";
+    StopFailingCalls();
+    ASSERT_EQ(runIn(arguments).code, 0); // once for what is set up once per process
+    folder.clear();
+    ASSERT_EQ(runIn(
+                  arguments, [] { FailNthAllocation(0); }, StopFailingCalls)
+                  .code,
+              0);
+    const long points = AllocationsSeen();
+    ASSERT_GT(points, 0);
+    // Every point of a run costs a run; a stride keeps the walk to a few hundred of them.
+    const long step = std::max(1L, points / 400);
+    const QRegularExpression summary("^(\\d+) downloaded, (\\d+) failed",
+                                     QRegularExpression::MultilineOption);
+    for (long n = 1; n <= points; n += step) {
+        SCOPED_TRACE(n);
+        folder.clear();
+        QFile::remove(files.file("report.csv"));
+        const Captured c = runIn(
+            arguments, [n] { FailNthAllocation(n); }, StopFailingCalls);
+
+        EXPECT_FALSE(folder.exists("test-kestral-temp.txt"));
+        const QStringList left = files.entries();
+        EXPECT_TRUE(left == QStringList{"list.txt"} || left == (QStringList{"list.txt", "report.csv"}))
+            << left.join(' ').toStdString();
+        if (c.code == 2) { // ended before the run: nothing fetched
+            EXPECT_TRUE(folder.entries().isEmpty());
+            EXPECT_FALSE(c.err.contains("downloaded"));
+            continue;
+        }
+        int printed[2] = {};
+        for (const QString& line : c.err.split('\n'))
+            printed[0] += line.startsWith("downloaded "), printed[1] += line.startsWith("failed ");
+        const QRegularExpressionMatch counted = summary.match(c.err);
+        ASSERT_TRUE(counted.hasMatch()) << c.err.toStdString();
+        EXPECT_EQ(printed[0], counted.captured(1).toInt()) << c.err.toStdString();
+        EXPECT_EQ(printed[1], counted.captured(2).toInt()) << c.err.toStdString();
+        EXPECT_EQ(printed[0] + printed[1], 3) << c.err.toStdString();
+        EXPECT_EQ(c.code, printed[1] || !files.exists("report.csv") ? 1 : 0) << c.err.toStdString();
+        if (!files.exists("report.csv")) {
+            EXPECT_TRUE(c.err.contains("ornivex: ")) << c.err.toStdString();
+            continue;
+        }
+        int reported[2] = {};
+        const QList<QByteArray> rows = files.read("report.csv").split('\n');
+        for (const QByteArray& row : rows.mid(1)) {
+            const QList<QByteArray> fields = row.split(',');
+            if (fields.size() < 4)
+                continue;
+            reported[0] += fields[3] == "downloaded";
+            reported[1] += fields[3] == "failed";
+            if (fields[3] == "downloaded" && !fields[2].isEmpty()) {
+                EXPECT_EQ(folder.read(QFileInfo(QString::fromUtf8(fields[2])).fileName()), "body");
+            }
+        }
+        EXPECT_EQ(reported[0], printed[0]);
+        EXPECT_EQ(reported[1], printed[1]);
+    }
 }
 
 } // namespace

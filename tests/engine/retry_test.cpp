@@ -276,4 +276,33 @@ TEST_F(RunReport, ReadsBackAsCsv) {
     EXPECT_EQ(state.report.failedLines(), QStringList{qs(http.url("/gone?a=1,b=2"))});
 }
 
+TEST(RunReportCells, TextThatASpreadsheetWouldRunStaysText) {
+    const struct {
+        const char* text;
+        const char* cell; // as read back
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"},
+        {"+1", "'+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tcmd", "'\tcmd"},
+        {"\rcmd", "'\rcmd"},
+        {"http://a/=b", "http://a/=b"}, // only the first character counts
+        {" =x", " =x"},
+        {"", ""},
+    };
+    for (const auto& t : cases) {
+        engine::LineRecord r;
+        r.lineNumber = 1;
+        r.line = QString::fromUtf8(t.text);
+        r.error = QString::fromUtf8(t.text);
+        r.note = QString::fromUtf8(t.text);
+        const auto rows =
+            readCsv((engine::RunReport::csvHeader() + engine::RunReport::csvRow(r)).toStdString());
+        ASSERT_EQ(rows.size(), 2u) << t.text;
+        for (const int column : {1, 8, 9})
+            EXPECT_EQ(rows[1][size_t(column)], t.cell) << t.text << " in column " << column;
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <unistd.h>
 
@@ -64,6 +65,8 @@ bool isFolderFd(int fd) {
 
 } // namespace
 
+void StopCountingAllocations();
+
 namespace ornivex::test {
 
 void FailNthCall(FailingCall call, int n, int error, const std::string& path) {
@@ -79,6 +82,7 @@ void FailNthCall(FailingCall call, int n, int error, const std::string& path) {
 
 void StopFailingCalls() {
     armed = false;
+    StopCountingAllocations();
 }
 
 int CallsSeen(FailingCall call) {
@@ -94,10 +98,46 @@ bool ornivex::test::FailNextLargeAllocation(size_t) {
     return false;
 }
 
+bool ornivex::test::FailNthAllocation(long) {
+    return false;
+}
+
+long ornivex::test::AllocationsSeen() {
+    return 0;
+}
+
+void StopCountingAllocations() {
+}
+
 #else
 
 namespace {
 std::atomic<size_t> failAllocationOf{0};
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocationsSeen{0};
+std::atomic<long> failAllocationAt{0};
+std::atomic<pthread_t> countedThread{};
+
+// True when this allocation is the one to fail. The large-allocation rule is for malloc alone (the
+// write buffer it was made for).
+bool failThisAllocation(size_t size, bool large) {
+    if (size_t limit = failAllocationOf.load(std::memory_order_relaxed);
+        large && limit != 0 && size >= limit && failAllocationOf.compare_exchange_strong(limit, 0)) {
+        errno = ENOMEM;
+        return true;
+    }
+    if (countingAllocations.load(std::memory_order_relaxed) &&
+        pthread_equal(countedThread.load(), pthread_self()) && ++allocationsSeen == failAllocationAt.load()) {
+        errno = ENOMEM;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+void StopCountingAllocations() {
+    countingAllocations = false;
+    failAllocationAt = 0;
 }
 
 bool ornivex::test::FailNextLargeAllocation(size_t bytes) {
@@ -105,15 +145,33 @@ bool ornivex::test::FailNextLargeAllocation(size_t bytes) {
     return true;
 }
 
+bool ornivex::test::FailNthAllocation(long n) {
+    countingAllocations = false;
+    allocationsSeen = 0;
+    failAllocationAt = n;
+    countedThread = pthread_self();
+    countingAllocations = true;
+    return true;
+}
+
+long ornivex::test::AllocationsSeen() {
+    return allocationsSeen.load();
+}
+
 extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
 
 extern "C" void* malloc(size_t size) {
-    if (size_t limit = failAllocationOf.load(std::memory_order_relaxed);
-        limit != 0 && size >= limit && failAllocationOf.compare_exchange_strong(limit, 0)) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    return __libc_malloc(size);
+    return failThisAllocation(size, true) ? nullptr : __libc_malloc(size);
+}
+
+extern "C" void* calloc(size_t count, size_t size) {
+    return failThisAllocation(count * size, false) ? nullptr : __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* block, size_t size) {
+    return size != 0 && failThisAllocation(size, false) ? nullptr : __libc_realloc(block, size);
 }
 
 #endif

@@ -55,6 +55,14 @@ TEST_F(RunExtrasTest, RetryFailedLinesRunsOnlyThoseAndTheReportIsSaved) {
     EXPECT_TRUE(action("SaveRunReport1")->isEnabled());
 
     desktop.saveFileChoice = saveDir.file("report.csv");
+    saveDir.write("report.csv", "keep me");
+    desktop.answerYes = false;
+    action("SaveRunReport1")->trigger();
+    EXPECT_EQ(saveDir.read("report.csv"), "keep me");
+    ASSERT_EQ(desktop.questions().size(), 1);
+    EXPECT_TRUE(desktop.questions().first().contains("already exists"))
+        << desktop.questions().first().toStdString();
+    desktop.answerYes = true;
     action("SaveRunReport1")->trigger();
     const QList<QByteArray> report = saveDir.read("report.csv").split('\n');
     ASSERT_GE(report.size(), 4);

@@ -1,0 +1,44 @@
+#include "app/reportpath.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ornivex::app {
+
+namespace {
+
+// The file a write to path would reach: its links resolved, or for a file that does not exist yet,
+// its folder's. Empty when the folder does not exist.
+QString resolved(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = info.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QString() : folder + u'/' + info.fileName();
+}
+
+} // namespace
+
+QString ReportPathProblem(const QString& report, const QString& list, const QString& saveFolder) {
+    if (report.isEmpty())
+        return QStringLiteral("the report path is empty");
+    const QFileInfo info(report);
+    if (info.isSymLink() && !info.exists())
+        return QStringLiteral("the report path %1 is a link to nothing").arg(report);
+    if (info.isDir() || report.endsWith(u'/'))
+        return QStringLiteral("the report path %1 is a folder").arg(report);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("the report path %1 is not a regular file").arg(report);
+    const QString target = resolved(report);
+    if (target.isEmpty())
+        return QStringLiteral("the folder of the report %1 does not exist").arg(report);
+    if (list != u"-" && QFileInfo::exists(list) && resolved(list) == target)
+        return QStringLiteral("the report %1 would replace the list file").arg(report);
+    if (QFileInfo(target).absolutePath() == QDir(saveFolder).canonicalPath())
+        return QStringLiteral("the report %1 lies in the save folder, where the run may write a file of "
+                              "that name; choose a path outside it")
+            .arg(report);
+    return QString();
+}
+
+} // namespace ornivex::app
