@@ -30,6 +30,8 @@ void CommandLineHost::print(const engine::LineRecord& r) noexcept {
                 QStringLiteral("%1 %2: %3\n")
                     .arg(r.outcome == Outcome::Stopped ? QStringLiteral("stopped") : QStringLiteral("failed"),
                          EscapeForTerminal(r.line), EscapeForTerminal(r.error));
+        if (!r.note.isEmpty())
+            text.insert(text.size() - 1, QStringLiteral(" (%1)").arg(r.note));
         WriteOut(m_err, text.toLocal8Bit());
     } catch (...) {
         static constexpr const char* kOutcome[] = {"downloaded", "failed", "stopped"};

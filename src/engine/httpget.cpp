@@ -2,9 +2,9 @@
 
 #include "engine/connectionpool.h"
 #include "engine/contentdecoder.h"
+#include "engine/threadslot.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace ornivex::engine {
 
@@ -57,7 +58,9 @@ struct Response {
     QByteArray contentEncoding;
     QByteArray location;
     QByteArray retryAfter;
-    QSet<QByteArray> contentLengths;
+    // The different values sent; a std::vector, whose insertion passes a failed allocation on as an
+    // exception (the Qt set's would end the program).
+    std::vector<QByteArray> contentLengths;
     bool contentRange = false;
     bool twoLocations = false;    // two different Location headers
     bool connectionClose = false; // the server ends the connection after this reply
@@ -120,7 +123,7 @@ QString resolveAgainst(CURL* curl, const QByteArray& location) {
 QString rejectReason(const Response& r, long status) {
     if (r.contentLengths.size() > 1)
         return QStringLiteral("The reply has conflicting Content-Length headers");
-    if (!r.contentLengths.isEmpty() && r.transferEncoding.toLower().contains("chunked"))
+    if (!r.contentLengths.empty() && r.transferEncoding.toLower().contains("chunked"))
         return QStringLiteral("The reply has both Content-Length and chunked Transfer-Encoding");
     if (status == 206 || r.contentRange)
         return QString::fromLatin1(r.statusLine) +
@@ -155,7 +158,7 @@ void headersEnded(Transfer& t) {
         return;
     t.rejected = rejectReason(r, status);
     if (r.contentLengths.size() == 1 && !r.transferEncoding.toLower().contains("chunked"))
-        t.bodyLength = r.contentLengths.begin()->toLongLong();
+        t.bodyLength = r.contentLengths.front().toLongLong();
     t.decoder = std::make_unique<ContentDecoder>(t.decodeContent ? r.contentEncoding : QByteArray());
     if (t.rejected.isEmpty() && !t.decoder->supported())
         t.rejected = t.decoder->unsupportedError();
@@ -195,7 +198,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         } else if (startsWithNoCase(line, "content-encoding:")) {
             r.contentEncoding = headerValue(line);
         } else if (startsWithNoCase(line, "content-length:")) {
-            r.contentLengths.insert(headerValue(line));
+            if (const QByteArray value = headerValue(line);
+                std::find(r.contentLengths.begin(), r.contentLengths.end(), value) == r.contentLengths.end())
+                r.contentLengths.push_back(value);
         } else if (startsWithNoCase(line, "retry-after:")) {
             r.retryAfter = headerValue(line);
         } else if (startsWithNoCase(line, "content-range:")) {
@@ -218,7 +223,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 // Whether the reply left its connection open for another request, as HTTP/1.1 does unless told.
 bool keepsConnection(const Response& r) {
     return r.statusLine.startsWith("HTTP/1.1") && !r.connectionClose &&
-           (!r.contentLengths.isEmpty() || r.transferEncoding.toLower().contains("chunked"));
+           (!r.contentLengths.empty() || r.transferEncoding.toLower().contains("chunked"));
 }
 
 // The whole body has arrived and the connection is still this transfer's: anything that follows on it
@@ -482,7 +487,7 @@ namespace {
 // A body without a length over TLS whose connection ended without the close message.
 bool endedByCutTls(CURL* c, const Transfer& t, long status) {
     const Response& r = t.response;
-    if (status == 204 || !r.contentLengths.isEmpty() || r.transferEncoding.toLower().contains("chunked") ||
+    if (status == 204 || !r.contentLengths.empty() || r.transferEncoding.toLower().contains("chunked") ||
         *t.tlsCloseReceived)
         return false;
     const char* scheme = nullptr;
@@ -549,8 +554,11 @@ Ending perform(CURL* c, Transfer& t, const NetworkSettings& network, CURLcode& r
     // One multi handle per thread, kept from one fetch to the next: making one costs a socket pair and
     // its set-up, a noticeable share of a small file. It never holds a connection of its own between
     // fetches (the easy handle, or the run's pool, does).
-    thread_local std::unique_ptr<CURLM, MultiDeleter> threadMulti(curl_multi_init());
-    CURLM* const multiHandle = threadMulti.get();
+    struct ThreadMulti {
+        std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
+    };
+    static ThreadSlot<ThreadMulti> slot;
+    CURLM* const multiHandle = slot.get().multi.get();
     struct Detach {
         CURLM* multi;
         CURL* easy;

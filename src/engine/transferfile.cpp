@@ -1,5 +1,7 @@
 #include "engine/transferfile.h"
 
+#include "engine/threadslot.h"
+
 #include <QFile>
 #include <cerrno>
 #include <csignal>
@@ -18,11 +20,10 @@ constexpr size_t kWriteBuffer = 256 * 1024;
 // One buffer per thread, kept from one file to the next: a new one for every file would pay its page
 // faults again each time.
 std::vector<char>& threadBuffer() {
-    thread_local std::vector<char> buffer = [] {
-        std::vector<char> b;
-        b.reserve(kWriteBuffer);
-        return b;
-    }();
+    static ThreadSlot<std::vector<char>> slot;
+    std::vector<char>& buffer = slot.get();
+    if (buffer.capacity() < kWriteBuffer)
+        buffer.reserve(kWriteBuffer);
     return buffer;
 }
 
