@@ -6,7 +6,9 @@
 #include "app/reportstream.h"
 #include "app/stopsignals.h"
 #include "engine/downloader.h"
+#include "engine/outputname.h"
 #include "engine/runcontext.h"
+#include "engine/savepath.h"
 #include "services/appidentity.h"
 #include "services/versionerror.h"
 
@@ -158,7 +160,17 @@ int runLines(const CommandLine& c, std::FILE* err) {
     }
     std::optional<ReportStream> report;
     if (c.report) {
-        if (error = ReportPathProblem(*c.report, c.list, options.saveFolder); !error.isEmpty()) {
+        const auto lineMayTake = [&list, &options](const QString& name) {
+            for (qsizetype i = 0; i < list.count(); ++i) {
+                const std::optional<QString> line = list.line(i);
+                if (line && !line->isEmpty() &&
+                    engine::UsableFileName(engine::MakeOutputName(engine::TrimControl(*line), options.fullUrl,
+                                                                  options.includeParameters)) == name)
+                    return true;
+            }
+            return false;
+        };
+        if (error = ReportPathProblem(*c.report, c.list, options.saveFolder, lineMayTake); !error.isEmpty()) {
             print(err, QStringLiteral("ornivex: ") + error + u'\n');
             return 2;
         }

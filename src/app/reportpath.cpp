@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace ornivex::app {
 
@@ -19,7 +20,17 @@ QString resolved(const QString& path) {
 
 } // namespace
 
-QString ReportPathProblem(const QString& report, const QString& list, const QString& saveFolder) {
+QString OutputNameOf(const QString& fileName) {
+    static const QRegularExpression part(QStringLiteral("(\\.\\d+)?\\.part$"));
+    static const QRegularExpression numbered(QStringLiteral(" \\(\\d+\\)(?=(\\.[^.]*)?$)"));
+    QString name = fileName;
+    name.remove(part);
+    name.remove(numbered);
+    return name;
+}
+
+QString ReportPathProblem(const QString& report, const QString& list, const QString& saveFolder,
+                          const std::function<bool(const QString& outputName)>& lineMayTake) {
     if (report.isEmpty())
         return QStringLiteral("the report path is empty");
     const QFileInfo info(report);
@@ -34,9 +45,12 @@ QString ReportPathProblem(const QString& report, const QString& list, const QStr
         return QStringLiteral("the folder of the report %1 does not exist").arg(report);
     if (list != u"-" && QFileInfo::exists(list) && resolved(list) == target)
         return QStringLiteral("the report %1 would replace the list file").arg(report);
-    if (QFileInfo(target).absolutePath() == QDir(saveFolder).canonicalPath())
-        return QStringLiteral("the report %1 lies in the save folder, where the run may write a file of "
-                              "that name; choose a path outside it")
+    const QFileInfo targetInfo(target);
+    if (targetInfo.absolutePath() == QDir(saveFolder).canonicalPath() &&
+        (targetInfo.fileName() == QLatin1StringView("test-kestral-temp.txt") ||
+         lineMayTake(OutputNameOf(targetInfo.fileName()))))
+        return QStringLiteral("the report %1 may be replaced by a file that a line of the run saves in the "
+                              "save folder; choose another name or a path outside it")
             .arg(report);
     return QString();
 }

@@ -12,7 +12,8 @@ namespace ornivex::engine {
 template <typename T> class ThreadSlot {
 public:
     ThreadSlot() {
-        if (pthread_key_create(&m_key, +[](void* object) { delete static_cast<T*>(object); }) != 0)
+        if (pthread_key_create(
+                &m_key, +[](void* object) { delete static_cast<T*>(object); }) != 0)
             throw std::bad_alloc();
     }
 

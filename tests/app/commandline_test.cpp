@@ -140,9 +140,11 @@ TEST_F(CommandLineRun, AReportPathThatWouldReplaceWhatTheUserNeedsIsRefusedBefor
         {elsewhere.path(), "is a folder"},
         {files.file("list.txt"), "would replace the list file"},
         {elsewhere.file("list-link.csv"), "would replace the list file"},
-        {folder.file("a.txt"), "lies in the save folder"},
-        {folder.file("a (1).txt.part"), "lies in the save folder"},
-        {elsewhere.file("file-link.csv"), "lies in the save folder"},
+        {folder.file("a.txt"), "a line of the run saves"},
+        {folder.file("a (1).txt.part"), "a line of the run saves"},
+        {folder.file("a.txt.2.part"), "a line of the run saves"},
+        {folder.file("test-kestral-temp.txt"), "a line of the run saves"},
+        {elsewhere.file("file-link.csv"), "a line of the run saves"},
         {elsewhere.file("missing/report.csv"), "does not exist"},
         {"/proc/report.csv", "Cannot write /proc/report.csv"},
     };
@@ -156,6 +158,11 @@ TEST_F(CommandLineRun, AReportPathThatWouldReplaceWhatTheUserNeedsIsRefusedBefor
         EXPECT_EQ(folder.entries(), QStringList{"a.txt"}) << "the run must not have started";
         EXPECT_EQ(folder.read("a.txt"), "downloaded before");
     }
+    // A name in the save folder that no line can take is fine.
+    const Captured c = runIn({"--download", files.file("list.txt"), "--folder", folder.path(), "--report",
+                              folder.file("run.csv")});
+    EXPECT_EQ(c.code, 0) << c.err.toStdString();
+    EXPECT_TRUE(folder.read("run.csv").startsWith("line number,")) << folder.read("run.csv").toStdString();
 }
 
 TEST_F(CommandLineRun, ControlCharactersArePrintedEscapedAndReportedAsTheyAre) {
