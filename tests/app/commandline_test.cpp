@@ -235,7 +235,11 @@ TEST_F(CommandLineRun, AClosedOutputDoesNotEndTheRun) {
 // Allocations of the command line's own thread (its list, checks, report and summary; the lines have a
 // guard of their own) fail one at a time across a small run: the process goes on, leaves no write-test
 // or temporary report file, and what it prints, what it reports and what it counts agree.
-TEST(CommandLineMemory, AFailedAllocationEndsAtMostItsLineAndTheOutputsAgree) {
+// On the command line's own thread, then on every thread of the run.
+class CommandLineMemory : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CommandLineMemory, AFailedAllocationEndsAtMostItsLineAndTheOutputsAgree) {
+    const bool everyThread = GetParam();
     PlainServer server;
     TempDir folder, files;
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
@@ -248,7 +252,7 @@ TEST(CommandLineMemory, AFailedAllocationEndsAtMostItsLineAndTheOutputsAgree) {
     ASSERT_EQ(runIn(arguments).code, 0); // once for what is set up once per process
     folder.clear();
     ASSERT_EQ(runIn(
-                  arguments, [] { FailNthAllocation(0); }, StopFailingCalls)
+                  arguments, [everyThread] { FailNthAllocation(0, everyThread); }, StopFailingCalls)
                   .code,
               0);
     const long points = AllocationsSeen();
@@ -262,7 +266,7 @@ TEST(CommandLineMemory, AFailedAllocationEndsAtMostItsLineAndTheOutputsAgree) {
         folder.clear();
         QFile::remove(files.file("report.csv"));
         const Captured c = runIn(
-            arguments, [n] { FailNthAllocation(n); }, StopFailingCalls);
+            arguments, [n, everyThread] { FailNthAllocation(n, everyThread); }, StopFailingCalls);
 
         EXPECT_FALSE(folder.exists("test-kestral-temp.txt"));
         const QStringList left = files.entries();
@@ -302,5 +306,8 @@ TEST(CommandLineMemory, AFailedAllocationEndsAtMostItsLineAndTheOutputsAgree) {
         EXPECT_EQ(reported[1], printed[1]);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, CommandLineMemory, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "EveryThread" : "OwnThread"; });
 
 } // namespace

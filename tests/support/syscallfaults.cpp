@@ -98,7 +98,7 @@ bool ornivex::test::FailNextLargeAllocation(size_t) {
     return false;
 }
 
-bool ornivex::test::FailNthAllocation(long) {
+bool ornivex::test::FailNthAllocation(long, bool) {
     return false;
 }
 
@@ -117,6 +117,7 @@ std::atomic<bool> countingAllocations{false};
 std::atomic<long> allocationsSeen{0};
 std::atomic<long> failAllocationAt{0};
 std::atomic<pthread_t> countedThread{};
+std::atomic<bool> countEveryThread{false};
 
 // True when this allocation is the one to fail. The large-allocation rule is for malloc alone (the
 // write buffer it was made for).
@@ -127,7 +128,9 @@ bool failThisAllocation(size_t size, bool large) {
         return true;
     }
     if (countingAllocations.load(std::memory_order_relaxed) &&
-        pthread_equal(countedThread.load(), pthread_self()) && ++allocationsSeen == failAllocationAt.load()) {
+        (countEveryThread.load(std::memory_order_relaxed) ||
+         pthread_equal(countedThread.load(), pthread_self())) &&
+        ++allocationsSeen == failAllocationAt.load()) {
         errno = ENOMEM;
         return true;
     }
@@ -145,11 +148,12 @@ bool ornivex::test::FailNextLargeAllocation(size_t bytes) {
     return true;
 }
 
-bool ornivex::test::FailNthAllocation(long n) {
+bool ornivex::test::FailNthAllocation(long n, bool everyThread) {
     countingAllocations = false;
     allocationsSeen = 0;
     failAllocationAt = n;
     countedThread = pthread_self();
+    countEveryThread = everyThread;
     countingAllocations = true;
     return true;
 }

@@ -16,9 +16,10 @@ void FailNthCall(FailingCall call, int n, int error, const std::string& folder);
 // Makes the next allocation of at least that many bytes fail, on any thread. False when allocations
 // cannot be failed in this build (the sanitizers own the allocator there).
 bool FailNextLargeAllocation(size_t bytes);
-// Counts the allocations (malloc, calloc, realloc; operator new too) of the calling thread from now on,
-// and makes the n-th fail (none for 0). False when allocations cannot be failed in this build.
-bool FailNthAllocation(long n);
+// Counts the allocations (malloc, calloc, realloc; operator new too) of the calling thread (or of every
+// thread) from now on, and makes the n-th fail (none for 0). False when allocations cannot be failed in
+// this build.
+bool FailNthAllocation(long n, bool everyThread = false);
 long AllocationsSeen();
 void StopFailingCalls();
 // How many calls of that kind touched the folder since FailNthCall.
