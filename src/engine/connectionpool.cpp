@@ -17,7 +17,8 @@ struct ConnectionPool::Impl {
     // old one is closed, so this counts holders rather than remembering connections.
     std::mutex takenLock;
     std::map<int, int> taken;
-    std::map<QByteArray, int> sockets; // by the connection's two ends
+    std::map<QByteArray, int> sockets;                // by the connection's two ends
+    std::map<int, std::chrono::microseconds> answers; // by socket, of the connection that has it now
 };
 
 ConnectionPool::ConnectionPool() : m_impl(std::make_unique<Impl>()) {
@@ -50,6 +51,18 @@ void* ConnectionPool::share() const {
 void ConnectionPool::remember(const QByteArray& ends, int socket) const {
     std::lock_guard lock(m_impl->takenLock);
     m_impl->sockets[ends] = socket;
+    m_impl->answers.erase(socket); // a new connection on a number used before
+}
+
+void ConnectionPool::noteAnswerTime(int socket, std::chrono::microseconds answer) const {
+    std::lock_guard lock(m_impl->takenLock);
+    m_impl->answers[socket] = answer;
+}
+
+std::optional<std::chrono::microseconds> ConnectionPool::answerTime(int socket) const {
+    std::lock_guard lock(m_impl->takenLock);
+    const auto it = m_impl->answers.find(socket);
+    return it == m_impl->answers.end() ? std::nullopt : std::optional(it->second);
 }
 
 int ConnectionPool::socketOf(const QByteArray& ends) const {
@@ -93,7 +106,7 @@ bool ConnectionPool::giveBack(int socket, bool kept) const {
     std::lock_guard lock(m_impl->takenLock);
     if (auto it = m_impl->taken.find(socket); it != m_impl->taken.end() && --it->second == 0)
         m_impl->taken.erase(it);
-    if (!kept || m_impl->taken.count(socket) || !WaitForBytes(socket, 0))
+    if (!kept || m_impl->taken.count(socket) || !WaitForBytes(socket, std::chrono::microseconds(0)))
         return false;
     Drop(socket);
     return true;
@@ -104,10 +117,11 @@ bool ConnectionPool::HasUnreadBytes(int socket) {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
-bool ConnectionPool::WaitForBytes(int socket, int ms) {
+bool ConnectionPool::WaitForBytes(int socket, std::chrono::microseconds wait) {
     pollfd p{socket, POLLIN, 0};
+    const timespec timeout{time_t(wait.count() / 1000000), long(wait.count() % 1000000) * 1000};
     char byte = 0;
-    return ::poll(&p, 1, ms) > 0 && ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    return ::ppoll(&p, 1, &timeout, nullptr) > 0 && ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 void ConnectionPool::Drop(int socket) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace ornivex::engine {
 
@@ -43,9 +45,14 @@ public:
 
     // Whether bytes (or the peer's end) wait to be read on the socket; never blocks.
     static bool HasUnreadBytes(int socket);
-    // Whether bytes wait to be read on the socket, or arrive within that many milliseconds; the peer's
-    // end is not a byte.
-    static bool WaitForBytes(int socket, int ms);
+    // Whether bytes wait to be read on the socket, or arrive within that time; the peer's end is not a
+    // byte.
+    static bool WaitForBytes(int socket, std::chrono::microseconds wait);
+
+    // How long the last answer on a connection took to begin after its request: a second answer right
+    // behind an unasked-for one comes about that long after it. Unknown until an answer was timed.
+    void noteAnswerTime(int socket, std::chrono::microseconds answer) const;
+    std::optional<std::chrono::microseconds> answerTime(int socket) const;
     // Ends the connection in both directions; the HTTP library then finds it dead and drops it.
     static void Drop(int socket);
 

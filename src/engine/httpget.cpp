@@ -90,7 +90,9 @@ struct Transfer {
     int socketError = 0;    // why a socket could not be made
     qint64 bodyLength = -1; // the final reply's Content-Length, as sent
     qint64 bodyReceived = 0;
-    int strayWaitMs = 0;
+    std::chrono::microseconds strayWaitCap{0}, strayWaitLeast{0};
+    // Of a reused connection: how long its last answer took to begin, when known.
+    std::optional<std::chrono::microseconds> usualAnswer;
     // Whether the TLS connection of the current response sent its close message.
     std::shared_ptr<std::atomic<bool>> tlsCloseReceived = std::make_shared<std::atomic<bool>>(false);
     Clock::time_point lastByte = Clock::now();
@@ -226,11 +228,27 @@ bool keepsConnection(const Response& r) {
            (!r.contentLengths.empty() || r.transferEncoding.toLower().contains("chunked"));
 }
 
+// How long the end of a reply on a reused connection waits for bytes behind it. A real answer right
+// behind an unasked-for one comes about the server's own time to answer after it, so a server that
+// answers fast costs a short wait. A reply that began much later than the server's answers do may
+// itself be one that nobody asked for: it gets the longest wait.
+std::chrono::microseconds strayWaitFor(const Transfer& t) {
+    using std::chrono::microseconds;
+    if (!t.usualAnswer)
+        return t.strayWaitCap;
+    curl_off_t requested = 0, answered = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_PRETRANSFER_TIME_T, &requested);
+    curl_easy_getinfo(t.curl, CURLINFO_STARTTRANSFER_TIME_T, &answered);
+    if (microseconds(answered - requested) > 16 * *t.usualAnswer + std::chrono::milliseconds(1))
+        return t.strayWaitCap;
+    return std::min(4 * *t.usualAnswer + t.strayWaitLeast, t.strayWaitCap);
+}
+
 // The whole body has arrived and the connection is still this transfer's: anything that follows on it
 // now was not asked for, which makes this reply doubtful too.
 void awaitStrayBytes(Transfer& t) {
     if (t.taken != CURL_SOCKET_BAD && keepsConnection(t.response) &&
-        ConnectionPool::WaitForBytes(t.taken, t.strayWaitMs)) {
+        ConnectionPool::WaitForBytes(t.taken, strayWaitFor(t))) {
         t.strayBytes = true;
         ConnectionPool::Drop(t.taken);
     }
@@ -293,6 +311,8 @@ int onConnected(void* user, char* peerAddress, char* localAddress, int peerPort,
     }
     t->taken = socket;
     t->pool->take(socket);
+    if (t->reused)
+        t->usualAnswer = t->pool->answerTime(socket);
     if (t->reused && ConnectionPool::HasUnreadBytes(socket)) {
         t->strayBytes = true;
         ConnectionPool::Drop(socket);
@@ -318,6 +338,18 @@ curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
     return s;
 }
 
+// How long a whole answer that came without a redirect took to begin, for the wait of the next reply
+// on its connection.
+void noteAnswerTime(const Transfer& t) {
+    long redirects = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl_off_t requested = 0, answered = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_PRETRANSFER_TIME_T, &requested);
+    curl_easy_getinfo(t.curl, CURLINFO_STARTTRANSFER_TIME_T, &answered);
+    if (redirects == 0 && answered >= requested)
+        t.pool->noteAnswerTime(t.taken, std::chrono::microseconds(answered - requested));
+}
+
 // After the reply: a kept connection with bytes nobody asked for is dropped, and a reply read from a
 // reused one is doubtful, since it may have been those bytes. A connection the HTTP library closed
 // although the reply kept it open had such bytes in the same read as the reply.
@@ -327,6 +359,8 @@ void giveBackConnection(Transfer& t, CURLcode rc) {
     curl_socket_t now = CURL_SOCKET_BAD;
     curl_easy_getinfo(t.curl, CURLINFO_ACTIVESOCKET, &now);
     const bool kept = now == t.taken;
+    if (kept && rc == CURLE_OK && !t.strayBytes)
+        noteAnswerTime(t);
     if (t.pool->giveBack(t.taken, kept) || (!kept && rc == CURLE_OK && keepsConnection(t.response)))
         t.strayBytes = true;
     t.taken = CURL_SOCKET_BAD;
@@ -666,7 +700,8 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     if (CURLSH* pool = request.connections ? static_cast<CURLSH*>(request.connections->share()) : nullptr) {
         curl_easy_setopt(c, CURLOPT_SHARE, pool);
         t.pool = request.connections;
-        t.strayWaitMs = request.network.strayWaitMs;
+        t.strayWaitCap = std::chrono::milliseconds(request.network.strayWaitMs);
+        t.strayWaitLeast = std::chrono::microseconds(request.network.strayWaitLeastUs);
         if (request.freshConnection)
             curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
     } else {

@@ -13,9 +13,12 @@ struct NetworkSettings {
     long stallTimeoutSec = 60; // a transfer that receives no byte for this long fails
     long retryBaseMs = 1000;   // the first wait before a retry; each further one doubles
     // How long the end of a reply on a reused kept connection waits for bytes behind it. A server that
-    // sent an answer nobody asked for has the real answer right behind it; without the wait, the gap
-    // between the two is too short to be seen and the wrong one would be taken as the line's body.
+    // sent an answer nobody asked for has the real answer right behind it, about as long after it as the
+    // server takes to answer; without the wait the gap is too short to be seen and the wrong one would be
+    // taken as the line's body. The wait is four times the server's last time to answer on that
+    // connection plus strayWaitLeastUs, at most strayWaitMs.
     int strayWaitMs = 2;
+    int strayWaitLeastUs = 200;
 };
 
 class ConnectionPool;

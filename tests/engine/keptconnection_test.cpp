@@ -34,7 +34,9 @@ TEST_P(StrayReply, NeverBecomesTheBodyOfAnotherLine) {
         lines << qs(server.url("/k/" + name.toStdString()));
     list.setLines(lines);
     run.maxParallel = 2;
-    run.network.strayWaitMs = 20; // the server's real answer may be late on a loaded machine
+    // The server's real answer may come late on a loaded machine: a wait that does not depend on it.
+    run.network.strayWaitMs = 20;
+    run.network.strayWaitLeastUs = 20000;
     options.update([parallel](auto& o) {
         o.keepConnections = true;
         o.multiThreaded = parallel;
