@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -52,6 +53,17 @@ void ConnectionPool::remember(const QByteArray& ends, int socket) const {
     std::lock_guard lock(m_impl->takenLock);
     m_impl->sockets[ends] = socket;
     m_impl->answers.erase(socket); // a new connection on a number used before
+}
+
+std::optional<std::chrono::microseconds> ConnectionPool::RoundTrip(int socket) {
+#ifdef TCP_INFO
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_rtt > 0)
+        return std::chrono::microseconds(info.tcpi_rtt);
+#endif
+    Q_UNUSED(socket);
+    return std::nullopt;
 }
 
 void ConnectionPool::noteAnswerTime(int socket, std::chrono::microseconds answer) const {

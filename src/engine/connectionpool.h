@@ -49,6 +49,8 @@ public:
     // byte.
     static bool WaitForBytes(int socket, std::chrono::microseconds wait);
 
+    // The kernel's smoothed round-trip time of a TCP connection, when it tells.
+    static std::optional<std::chrono::microseconds> RoundTrip(int socket);
     // How long the last answer on a connection took to begin after its request: a second answer right
     // behind an unasked-for one comes about that long after it. Unknown until an answer was timed.
     void noteAnswerTime(int socket, std::chrono::microseconds answer) const;

@@ -229,19 +229,23 @@ bool keepsConnection(const Response& r) {
 }
 
 // How long the end of a reply on a reused connection waits for bytes behind it. A real answer right
-// behind an unasked-for one comes about the server's own time to answer after it, so a server that
-// answers fast costs a short wait. A reply that began much later than the server's answers do may
-// itself be one that nobody asked for: it gets the longest wait.
+// behind an unasked-for one comes about the server's own time to answer after it: the connection's
+// usual time to answer less the round trip, which the kernel measures. So a fast server costs a short
+// wait. A reply that began much later than the server's answers do may itself be one that nobody asked
+// for: it gets the longest wait.
 std::chrono::microseconds strayWaitFor(const Transfer& t) {
     using std::chrono::microseconds;
-    if (!t.usualAnswer)
+    const std::optional<microseconds> roundTrip = ConnectionPool::RoundTrip(t.taken);
+    if (!t.usualAnswer || !roundTrip)
         return t.strayWaitCap;
     curl_off_t requested = 0, answered = 0;
     curl_easy_getinfo(t.curl, CURLINFO_PRETRANSFER_TIME_T, &requested);
     curl_easy_getinfo(t.curl, CURLINFO_STARTTRANSFER_TIME_T, &answered);
-    if (microseconds(answered - requested) > 16 * *t.usualAnswer + std::chrono::milliseconds(1))
+    const microseconds latency(answered - requested);
+    if (latency > 16 * *t.usualAnswer + std::chrono::milliseconds(1))
         return t.strayWaitCap;
-    return std::min(4 * *t.usualAnswer + t.strayWaitLeast, t.strayWaitCap);
+    const microseconds server = std::max(*t.usualAnswer - *roundTrip, microseconds(0));
+    return std::min(2 * server + t.strayWaitLeast, t.strayWaitCap);
 }
 
 // The whole body has arrived and the connection is still this transfer's: anything that follows on it

@@ -15,10 +15,10 @@ struct NetworkSettings {
     // How long the end of a reply on a reused kept connection waits for bytes behind it. A server that
     // sent an answer nobody asked for has the real answer right behind it, about as long after it as the
     // server takes to answer; without the wait the gap is too short to be seen and the wrong one would be
-    // taken as the line's body. The wait is four times the server's last time to answer on that
-    // connection plus strayWaitLeastUs, at most strayWaitMs.
+    // taken as the line's body. The wait is twice the server's time to answer on that connection (its
+    // last answer's time less the round trip) plus strayWaitLeastUs, at most strayWaitMs.
     int strayWaitMs = 2;
-    int strayWaitLeastUs = 200;
+    int strayWaitLeastUs = 100;
 };
 
 class ConnectionPool;
