@@ -129,6 +129,15 @@ bool ConnectionPool::HasUnreadBytes(int socket) {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+void ConnectionPool::AckNow(int socket) {
+#ifdef TCP_QUICKACK
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    Q_UNUSED(socket);
+#endif
+}
+
 bool ConnectionPool::WaitForBytes(int socket, std::chrono::microseconds wait) {
     pollfd p{socket, POLLIN, 0};
     const timespec timeout{time_t(wait.count() / 1000000), long(wait.count() % 1000000) * 1000};

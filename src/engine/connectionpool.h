@@ -49,6 +49,10 @@ public:
     // byte.
     static bool WaitForBytes(int socket, std::chrono::microseconds wait);
 
+    // Acknowledges what has arrived at once instead of after the delayed-ACK timer. A server that holds
+    // back a small write until its last one is acknowledged (Nagle) would otherwise send its next bytes
+    // only some 40 ms later, long after anyone waited for them.
+    static void AckNow(int socket);
     // The kernel's smoothed round-trip time of a TCP connection, when it tells.
     static std::optional<std::chrono::microseconds> RoundTrip(int socket);
     // How long the last answer on a connection took to begin after its request: a second answer right

@@ -251,8 +251,10 @@ std::chrono::microseconds strayWaitFor(const Transfer& t) {
 // The whole body has arrived and the connection is still this transfer's: anything that follows on it
 // now was not asked for, which makes this reply doubtful too.
 void awaitStrayBytes(Transfer& t) {
-    if (t.taken != CURL_SOCKET_BAD && keepsConnection(t.response) &&
-        ConnectionPool::WaitForBytes(t.taken, strayWaitFor(t))) {
+    if (t.taken == CURL_SOCKET_BAD || !keepsConnection(t.response))
+        return;
+    ConnectionPool::AckNow(t.taken);
+    if (ConnectionPool::WaitForBytes(t.taken, strayWaitFor(t))) {
         t.strayBytes = true;
         ConnectionPool::Drop(t.taken);
     }

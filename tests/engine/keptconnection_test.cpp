@@ -21,6 +21,7 @@ TEST_P(StrayReply, NeverBecomesTheBodyOfAnotherLine) {
     TestServer& server = tls ? https : http;
     route("/k/", [when](const Request& r, Connection& c) {
         const std::string evil = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nEVIL";
+        c.holdSmallWrites(); // the real answer behind the stray one waits for its acknowledgement
         c.respondKeepAlive("HTTP/1.1 200 OK", r.target);
         if (r.target != "/k/one.bin")
             return;

@@ -101,6 +101,11 @@ public:
         return ::recv(m_fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0 || (p.revents & (POLLHUP | POLLERR));
     }
 
+    void holdSmallWrites() override {
+        const int off = 0;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &off, sizeof off);
+    }
+
     void endAbruptly(bool reset) override {
         m_abrupt = true;
         if (reset) {

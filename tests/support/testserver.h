@@ -47,6 +47,9 @@ public:
     // Ends the connection abruptly once the handler returns: no TLS close message, and with reset a
     // TCP reset instead of an orderly close.
     virtual void endAbruptly(bool reset) = 0;
+    // Holds a small write back until the peer has acknowledged the last one (Nagle), as servers that do
+    // not turn it off do; the server's connections turn it off otherwise.
+    virtual void holdSmallWrites() = 0;
 
     // A whole response with Content-Length and "Connection: close".
     bool respond(std::string_view statusLine, std::string_view body,
