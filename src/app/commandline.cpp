@@ -41,7 +41,10 @@ constexpr char kUsage[] =
     "  --keep-connections     reuse open connections between the lines\n"
     "  --report FILE          write a CSV report of every line\n"
     "\n"
-    "Exit status: 0 every line downloaded, 1 any line failed, 2 a usage error.\n";
+    "Ctrl+C (SIGINT) or SIGTERM stops the run as STOP does; the summary and the report are still written.\n"
+    "\n"
+    "Exit status: 0 every line downloaded, 1 any line failed or was stopped, 2 a usage error, an unreadable\n"
+    "list or folder or a report path that is refused, 130 after SIGINT, 143 after SIGTERM.\n";
 
 void print(std::FILE* to, const QString& text) {
     WriteOut(to, text.toLocal8Bit());
