@@ -34,9 +34,8 @@ void CommandLineHost::print(const engine::LineRecord& r) noexcept {
             text.insert(text.size() - 1, QStringLiteral(" (%1)").arg(r.note));
         WriteOut(m_err, text.toLocal8Bit());
     } catch (...) {
-        static constexpr const char* kOutcome[] = {"downloaded", "failed", "stopped"};
-        std::fprintf(m_err, "%s line %lld (out of memory while printing it)\n", kOutcome[int(r.outcome)],
-                     static_cast<long long>(r.lineNumber));
+        std::fprintf(m_err, "%s line %lld (out of memory while printing it)\n",
+                     engine::OutcomeText(r.outcome), static_cast<long long>(r.lineNumber));
         std::fflush(m_err);
     }
 }

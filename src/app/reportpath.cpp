@@ -1,5 +1,7 @@
 #include "app/reportpath.h"
 
+#include "engine/downloader.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -47,7 +49,7 @@ QString ReportPathProblem(const QString& report, const QString& list, const QStr
         return QStringLiteral("the report %1 would replace the list file").arg(report);
     const QFileInfo targetInfo(target);
     if (targetInfo.absolutePath() == QDir(saveFolder).canonicalPath() &&
-        (targetInfo.fileName() == QLatin1StringView("test-kestral-temp.txt") ||
+        (targetInfo.fileName() == engine::kWriteTestFileName ||
          lineMayTake(OutputNameOf(targetInfo.fileName()))))
         return QStringLiteral("the report %1 may be replaced by a file that a line of the run saves in the "
                               "save folder; choose another name or a path outside it")

@@ -29,11 +29,10 @@ void ReportStream::write(const char* data, qsizetype size) {
 }
 
 void ReportStream::writeShortRow(const LineRecord& r) {
-    static constexpr const char* kOutcome[] = {"downloaded", "failed", "stopped"};
     char row[256];
     const int n =
         std::snprintf(row, sizeof row, "%lld,,,%s,%ld,%lld,%.3f,%d,Out of memory while writing this row,\r\n",
-                      static_cast<long long>(r.lineNumber), kOutcome[int(r.outcome)], r.status,
+                      static_cast<long long>(r.lineNumber), engine::OutcomeText(r.outcome), r.status,
                       static_cast<long long>(r.bytes), r.seconds, r.attempts);
     write(row, std::min<qsizetype>(n, qsizetype(sizeof row) - 1));
 }

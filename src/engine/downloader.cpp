@@ -96,7 +96,7 @@ void TDownloader::DownloadLine(qsizetype index, bool parallel) {
 }
 
 bool SaveFolderWritable(const QString& folder) {
-    const QByteArray path = QFile::encodeName(JoinSavePath(folder, QStringLiteral("test-kestral-temp.txt")));
+    const QByteArray path = QFile::encodeName(JoinSavePath(folder, kWriteTestFileName));
     // Plain system calls from the open to the removal: nothing between them can throw (an allocation
     // that fails, say), so the test file never stays behind.
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

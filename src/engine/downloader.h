@@ -28,7 +28,10 @@ private:
     RunContext& m_run;
 };
 
-// Writes and deletes "test-kestral-temp.txt" in the folder; true when the file could be written.
+// The file that SaveFolderWritable() writes and deletes.
+inline constexpr QLatin1StringView kWriteTestFileName("test-kestral-temp.txt");
+
+// Writes and deletes kWriteTestFileName in the folder; true when the file could be written.
 bool SaveFolderWritable(const QString& folder);
 
 // The completion text: seconds with exactly three decimals in the locale's notation, then " sec".

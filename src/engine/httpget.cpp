@@ -67,6 +67,10 @@ struct Response {
     bool complete = false;        // the blank line after the headers arrived
 };
 
+bool isChunked(const Response& r) {
+    return r.transferEncoding.toLower().contains("chunked");
+}
+
 struct Transfer {
     CURL* curl = nullptr;
     FetchSink* sink = nullptr;
@@ -125,7 +129,7 @@ QString resolveAgainst(CURL* curl, const QByteArray& location) {
 QString rejectReason(const Response& r, long status) {
     if (r.contentLengths.size() > 1)
         return QStringLiteral("The reply has conflicting Content-Length headers");
-    if (!r.contentLengths.empty() && r.transferEncoding.toLower().contains("chunked"))
+    if (!r.contentLengths.empty() && isChunked(r))
         return QStringLiteral("The reply has both Content-Length and chunked Transfer-Encoding");
     if (status == 206 || r.contentRange)
         return QString::fromLatin1(r.statusLine) +
@@ -133,8 +137,9 @@ QString rejectReason(const Response& r, long status) {
     return {};
 }
 
-bool isHttps(const QString& address) {
-    return address.startsWith(QLatin1StringView("https:"), Qt::CaseInsensitive);
+bool hasScheme(const QString& address, QLatin1StringView scheme) {
+    return address.size() > scheme.size() && address.startsWith(scheme, Qt::CaseInsensitive) &&
+           address.at(scheme.size()) == u':';
 }
 
 void headersEnded(Transfer& t) {
@@ -150,8 +155,8 @@ void headersEnded(Transfer& t) {
         char* current = nullptr;
         curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &current);
         const QString next = resolveAgainst(t.curl, r.location);
-        if (current && isHttps(QString::fromUtf8(current)) &&
-            next.startsWith(QLatin1StringView("http:"), Qt::CaseInsensitive))
+        if (current && hasScheme(QString::fromUtf8(current), QLatin1StringView("https")) &&
+            hasScheme(next, QLatin1StringView("http")))
             t.toPlainHttp = true;
         t.sink->redirected(next);
         return;
@@ -159,7 +164,7 @@ void headersEnded(Transfer& t) {
     if (!isSuccess(status))
         return;
     t.rejected = rejectReason(r, status);
-    if (r.contentLengths.size() == 1 && !r.transferEncoding.toLower().contains("chunked"))
+    if (r.contentLengths.size() == 1 && !isChunked(r))
         t.bodyLength = r.contentLengths.front().toLongLong();
     t.decoder = std::make_unique<ContentDecoder>(t.decodeContent ? r.contentEncoding : QByteArray());
     if (t.rejected.isEmpty() && !t.decoder->supported())
@@ -225,7 +230,15 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 // Whether the reply left its connection open for another request, as HTTP/1.1 does unless told.
 bool keepsConnection(const Response& r) {
     return r.statusLine.startsWith("HTTP/1.1") && !r.connectionClose &&
-           (!r.contentLengths.empty() || r.transferEncoding.toLower().contains("chunked"));
+           (!r.contentLengths.empty() || isChunked(r));
+}
+
+// How long the current reply took to begin after its request was sent.
+std::chrono::microseconds answerLatency(CURL* c) {
+    curl_off_t requested = 0, answered = 0;
+    curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &requested);
+    curl_easy_getinfo(c, CURLINFO_STARTTRANSFER_TIME_T, &answered);
+    return std::chrono::microseconds(std::max<curl_off_t>(0, answered - requested));
 }
 
 // How long the end of a reply on a reused connection waits for bytes behind it. A real answer right
@@ -238,11 +251,7 @@ std::chrono::microseconds strayWaitFor(const Transfer& t) {
     const std::optional<microseconds> roundTrip = ConnectionPool::RoundTrip(t.taken);
     if (!t.usualAnswer || !roundTrip)
         return t.strayWaitCap;
-    curl_off_t requested = 0, answered = 0;
-    curl_easy_getinfo(t.curl, CURLINFO_PRETRANSFER_TIME_T, &requested);
-    curl_easy_getinfo(t.curl, CURLINFO_STARTTRANSFER_TIME_T, &answered);
-    const microseconds latency(answered - requested);
-    if (latency > 16 * *t.usualAnswer + std::chrono::milliseconds(1))
+    if (answerLatency(t.curl) > 16 * *t.usualAnswer + std::chrono::milliseconds(1))
         return t.strayWaitCap;
     const microseconds server = std::max(*t.usualAnswer - *roundTrip, microseconds(0));
     return std::min(2 * server + t.strayWaitLeast, t.strayWaitCap);
@@ -349,11 +358,8 @@ curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
 void noteAnswerTime(const Transfer& t) {
     long redirects = 0;
     curl_easy_getinfo(t.curl, CURLINFO_REDIRECT_COUNT, &redirects);
-    curl_off_t requested = 0, answered = 0;
-    curl_easy_getinfo(t.curl, CURLINFO_PRETRANSFER_TIME_T, &requested);
-    curl_easy_getinfo(t.curl, CURLINFO_STARTTRANSFER_TIME_T, &answered);
-    if (redirects == 0 && answered >= requested)
-        t.pool->noteAnswerTime(t.taken, std::chrono::microseconds(answered - requested));
+    if (redirects == 0)
+        t.pool->noteAnswerTime(t.taken, answerLatency(t.curl));
 }
 
 // After the reply: a kept connection with bytes nobody asked for is dropped, and a reply read from a
@@ -527,8 +533,7 @@ namespace {
 // A body without a length over TLS whose connection ended without the close message.
 bool endedByCutTls(CURL* c, const Transfer& t, long status) {
     const Response& r = t.response;
-    if (status == 204 || !r.contentLengths.empty() || r.transferEncoding.toLower().contains("chunked") ||
-        *t.tlsCloseReceived)
+    if (status == 204 || !r.contentLengths.empty() || isChunked(r) || *t.tlsCloseReceived)
         return false;
     const char* scheme = nullptr;
     curl_easy_getinfo(c, CURLINFO_SCHEME, &scheme);

@@ -2,6 +2,7 @@
 
 #include "engine/downloadoptions.h"
 #include "engine/httpget.h"
+#include "engine/linesource.h"
 #include "engine/runhost.h"
 #include "engine/runstate.h"
 #include "engine/urllist.h" // the window's line source, which its users pass

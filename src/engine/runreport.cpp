@@ -22,18 +22,6 @@ QByteArray field(const QString& text) {
     return bytes;
 }
 
-const char* outcomeText(LineRecord::Outcome o) {
-    switch (o) {
-    case LineRecord::Outcome::Downloaded:
-        return "downloaded";
-    case LineRecord::Outcome::Failed:
-        return "failed";
-    case LineRecord::Outcome::Stopped:
-        return "stopped";
-    }
-    return "";
-}
-
 } // namespace
 
 void RunReport::clear() {
@@ -77,7 +65,7 @@ QByteArray RunReport::csvHeader() {
 
 QByteArray RunReport::csvRow(const LineRecord& r) {
     return QByteArray::number(r.lineNumber) + ',' + field(r.line) + ',' + field(r.finalFile) + ',' +
-           outcomeText(r.outcome) + ',' +
+           OutcomeText(r.outcome) + ',' +
            (r.status ? QByteArray::number(qlonglong(r.status)) : QByteArray()) + ',' +
            QByteArray::number(r.bytes) + ',' + QByteArray::number(r.seconds, 'f', 3) + ',' +
            QByteArray::number(r.attempts) + ',' + field(r.error) + ',' + field(r.note) + "\r\n";

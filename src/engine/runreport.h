@@ -23,6 +23,19 @@ struct LineRecord {
     QString note; // what the user should know of a line that was downloaded all the same
 };
 
+// "downloaded", "failed" or "stopped", as the report and the command line write it.
+constexpr const char* OutcomeText(LineRecord::Outcome o) noexcept {
+    switch (o) {
+    case LineRecord::Outcome::Downloaded:
+        return "downloaded";
+    case LineRecord::Outcome::Failed:
+        return "failed";
+    case LineRecord::Outcome::Stopped:
+        return "stopped";
+    }
+    return "";
+}
+
 // The records of the last run, added by its workers in any order.
 class RunReport {
 public:

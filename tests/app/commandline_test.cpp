@@ -2,6 +2,7 @@
 // display for its exit codes.
 
 #include "app/commandline.h"
+#include "app/commandlinehost.h"
 #include "plainserver.h"
 #include "syscallfaults.h"
 #include "tempdir.h"
@@ -26,6 +27,17 @@ struct Captured {
     QString out, err;
 };
 
+// What was written to a temporary file, which is closed.
+QString readBack(std::FILE* file) {
+    std::rewind(file);
+    QByteArray bytes;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, file)) > 0;)
+        bytes.append(buf, qsizetype(n));
+    std::fclose(file);
+    return QString::fromUtf8(bytes);
+}
+
 // beforeRun and afterRun are called just around the run, when everything else is set up or not yet read.
 Captured runIn(const QStringList& arguments, const std::function<void()>& beforeRun = {},
                const std::function<void()>& afterRun = {}) {
@@ -37,15 +49,8 @@ Captured runIn(const QStringList& arguments, const std::function<void()>& before
     c.code = app::RunCommandLine(arguments, QStringLiteral(ORNIVEX_EXECUTABLE), out, err);
     if (afterRun)
         afterRun();
-    for (auto [file, text] : {std::pair{out, &c.out}, std::pair{err, &c.err}}) {
-        std::rewind(file);
-        QByteArray bytes;
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, file)) > 0;)
-            bytes.append(buf, qsizetype(n));
-        *text = QString::fromUtf8(bytes);
-        std::fclose(file);
-    }
+    c.out = readBack(out);
+    c.err = readBack(err);
     return c;
 }
 
@@ -179,6 +184,23 @@ TEST_F(CommandLineRun, ControlCharactersArePrintedEscapedAndReportedAsTheyAre) {
     const QByteArray report = files.read("report.csv");
     EXPECT_TRUE(report.contains(",HTTP/1.1 404 \x1b[2JGone\x07,")) << report.toStdString();
     EXPECT_TRUE(report.contains("\n2,'=1+1\x1b]0;TITLE\x07x,")) << report.toStdString();
+}
+
+// A downloaded line's note (an https address that sent it to http) is part of its output line.
+TEST(CommandLineHostOutput, ANoteFollowsItsDownloadedLine) {
+    app::CompactList list;
+    list.assign("https://127.0.0.1/a.bin\n", QStringConverter::Utf8);
+    std::FILE* err = std::tmpfile();
+    app::CommandLineHost host(list, err, nullptr);
+    engine::LineRecord r;
+    r.lineNumber = 1;
+    r.line = "https://127.0.0.1/a.bin";
+    r.finalFile = "/saved/a.bin";
+    r.outcome = engine::LineRecord::Outcome::Downloaded;
+    r.note = "redirected to plain HTTP";
+    host.lineFinished(r);
+    EXPECT_EQ(readBack(err),
+              "downloaded https://127.0.0.1/a.bin -> /saved/a.bin (redirected to plain HTTP)\n");
 }
 
 // The real program in a child process: slow lines, then a signal mid-run.
