@@ -5,13 +5,13 @@
 // are checked. Exits non-zero when a check fails; timings are reported, never judged.
 //
 //   bench_load [plain|grabbers|all] [lines] [links per grabber page]     defaults: all 10000 3000
+#include "app/session.h"
 #include "loadserver.h"
 #include "recordingdesktop.h"
 #include "testserver.h"
 #include "ui/appform.h"
 #include "ui/desktop.h"
 #include "ui/formurlgrabber.h"
-#include "ui/listmirror.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -270,7 +270,7 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
     bool running = false, timedOut = false;
     int blocksAtRunEnd = 0;
     auto runLines = [&] {
-        const auto& c = form.runState().counters;
+        const auto& c = form.session().run().state().counters;
         return c.Downloaded.load() + c.Errors.load();
     };
     QObject::connect(&ticks, &QTimer::timeout, [&] {
@@ -287,9 +287,9 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
             for (Grabber& g : grabbers)
                 if (g.started && g.endedAtMs < 0 && g.start->text() == QStringLiteral("START")) {
                     g.endedAtMs = Ms(now - clicked);
-                    g.endedDuringRun = form.runGoing();
+                    g.endedDuringRun = form.session().run().going();
                 }
-            if (runEnded == Clock::time_point{} && !form.runGoing()) {
+            if (runEnded == Clock::time_point{} && !form.session().run().going()) {
                 runEnded = now;
                 blocksAtRunEnd = memo->blockCount();
             }
@@ -305,7 +305,7 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
         last = clicked;
         running = true;
         button->click();
-        if (!form.runGoing())
+        if (!form.session().run().going())
             std::printf("  the run did not start\n");
     });
     QTimer::singleShot(600000, &loop, [&] {
@@ -321,7 +321,7 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
 
     result.wallMs = Ms(runEnded - clicked);
     result.gaps = Summarise(gaps);
-    const auto& counters = form.runState().counters;
+    const auto& counters = form.session().run().state().counters;
     const int nonEmpty = options.lines;
     std::printf(
         "  run: %.2f s; Total %lld, Downloaded %lld, Errors %lld, Downloading %lld; %d lines meant to "
@@ -347,7 +347,7 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
     checks.expect(errorLog->blockCount() == meantToFail && !errorLog->toPlainText().isEmpty(),
                   QStringLiteral("one Error Log line per failed line"));
     checks.expect(desktop.messages().empty(), QStringLiteral("no message box"));
-    checks.expect(form.runState().report.failedLines() == failingLines,
+    checks.expect(form.session().run().state().report.failedLines() == failingLines,
                   QStringLiteral("the run report's failed lines are the lines meant to fail"));
 
     // Every line of the run was asked for exactly once, and nothing appended during the run was fetched.
@@ -402,9 +402,9 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
         QStringList editorLines = now;
         if (!editorLines.isEmpty() && editorLines.last().isEmpty())
             editorLines.removeLast();
-        checks.expect(form.urlList().lines() == editorLines,
+        checks.expect(form.session().list().lines().lines() == editorLines,
                       QStringLiteral("the run's lines follow the editor"));
-        form.findChild<app::ListMirror*>()->flush();
+        form.session().list().flush();
         QFile listFile(program.filePath(QStringLiteral("list.txt")));
         listFile.open(QIODevice::ReadOnly);
         QStringList fileLines = QString::fromUtf8(listFile.readAll()).split(QStringLiteral("\r\n"));

@@ -2,6 +2,8 @@
 
 #include "engine/replacerange.h"
 
+#include <algorithm>
+
 namespace ornivex::engine {
 
 void UrlList::setLines(QStringList lines) {
@@ -45,6 +47,12 @@ void UrlList::replaceBlocks(qsizetype first, qsizetype removed, const QStringLis
 QStringList UrlList::lines() const {
     std::shared_lock lock(m_mutex);
     return m_blocks.first(lineCount());
+}
+
+QStringList UrlList::blocks(qsizetype first, qsizetype count) const {
+    std::shared_lock lock(m_mutex);
+    first = std::clamp<qsizetype>(first, 0, m_blocks.size());
+    return m_blocks.mid(first, std::clamp<qsizetype>(count, 0, m_blocks.size() - first));
 }
 
 } // namespace ornivex::engine

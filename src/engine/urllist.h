@@ -31,6 +31,12 @@ public:
     void replaceBlocks(qsizetype first, qsizetype removed, const QStringList& blocks);
 
     QStringList lines() const;
+    // The editor's blocks [first, first + count), as far as they exist.
+    QStringList blocks(qsizetype first, qsizetype count) const;
+    qsizetype blockCount() const {
+        std::shared_lock lock(m_mutex);
+        return m_blocks.size();
+    }
     qsizetype count() const override {
         std::shared_lock lock(m_mutex);
         return lineCount();

@@ -1,12 +1,10 @@
 #include "ui/appform.h"
 
-#include "app/atomicfile.h"
 #include "app/datafolder.h"
-#include "app/desktopfolder.h"
 #include "app/fileerror.h"
 #include "app/resettodefaults.h"
-#include "app/startupoptions.h"
 #include "app/urllistfile.h"
+#include "app/useragents.h"
 #include "engine/downloader.h"
 #include "makerconfig.h"
 #include "ui/appicons.h"
@@ -86,16 +84,6 @@ QTimer* newTimer(const char* name, int intervalMs, QObject* parent) {
     return timer;
 }
 
-QStringList userAgents() {
-    return {
-        QStringLiteral("Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) "
-                       "Chrome/41.0.2228.0 Safari/537.36"),
-        QStringLiteral("Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)"),
-        QStringLiteral("Mozilla/5.0 (compatible; bingbot/2.0; +http://www.bing.com/bingbot.htm)"),
-        QStringLiteral("Mozilla/5.0 (compatible; Yahoo! Slurp; http://help.yahoo.com/help/us/ysearch/slurp)"),
-    };
-}
-
 // What a fresh installation shows: three sample files on the maker's web site.
 QString sampleList(const QString& site) {
     return site + QStringLiteral("/samples/sample-document.pdf\n") + site +
@@ -107,22 +95,18 @@ QString sampleList(const QString& site) {
 
 TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), m_desktop(environment.desktop), m_executablePath(environment.executablePath),
-      m_scheduleSecondMs(environment.scheduleSecondMs > 0 ? environment.scheduleSecondMs : 1000),
       m_makerWebSite(environment.makerWebSite.isEmpty() ? QStringLiteral(ORNIVEX_MAKER_WEB_SITE)
-                                                        : environment.makerWebSite) {
+                                                        : environment.makerWebSite),
+      m_session(new Session(environment.network, environment.scheduleSecondMs, this)) {
     Q_ASSERT(m_desktop);
     setObjectName(QStringLiteral("AppForm"));
     setFont(tahoma(8));
-    m_runHandOver = new RunHandOver(m_options, m_urlList, environment.network, this);
 
     buildMenus();
     buildLayout();
 
     TimerChecker = newTimer("TimerChecker", 1000, this);
     TimerMultiThreadStatus = newTimer("TimerMultiThreadStatus", 100, this);
-    TimerSchedule = newTimer("TimerSchedule", 60 * m_scheduleSecondMs, this);
-    // A scheduled run never comes before its interval is over.
-    TimerSchedule->setTimerType(Qt::PreciseTimer);
 
     connectHandlers();
     connectMakerServices(environment);
@@ -133,8 +117,8 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
 TAppForm::~TAppForm() {
     // Grabbed values still waiting for their slice belong to the list that is written now.
     m_appender->flush();
-    // Before the editor it mirrors: it writes what is still pending.
-    delete m_listMirror;
+    // Before the editor goes: the list model writes what is still pending.
+    delete m_session;
     if (m_busyCursor)
         QApplication::restoreOverrideCursor();
 }
@@ -258,7 +242,7 @@ void TAppForm::buildLayout() {
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->addItems(userAgents());
+    ComboBox1->addItems(UserAgents());
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     row->addWidget(ComboBox1, 1);
@@ -309,8 +293,6 @@ void TAppForm::buildLayout() {
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
     CheckBox1 = new QCheckBox(QStringLiteral("Display Errors"), Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    for (QCheckBox* box : {CheckBox4, CheckBox5, CheckBox1})
-        box->setChecked(true);
     row->addWidget(BitBtn1);
     row->addSpacing(12);
     row->addWidget(CheckBox4);
@@ -353,37 +335,13 @@ void TAppForm::connectHandlers() {
     on(BitBtn2, &QPushButton::clicked, &TAppForm::BitBtn2Click);
     on(BitBtn4, &QPushButton::clicked, &TAppForm::BitBtn4Click);
     // Every change of the list, whatever made it, reaches the run's lines and list.txt.
-    m_listMirror = new ListMirror(Memo1->document(), m_urlList, this);
-    connect(m_listMirror, &ListMirror::writeFailed, this, [this](const QString& message) {
+    m_listMirror = new ListMirror(Memo1->document(), m_session->list(), this);
+    connect(&m_session->list(), &UrlListModel::writeFailed, this, [this](const QString& message) {
         ShowStandardError(*m_desktop, this, std::make_exception_ptr(FileError(message)));
     });
-    m_appender = new ListAppender(Memo1, m_urlList, this);
-    on(Edit1, &QLineEdit::textChanged, &TAppForm::Edit1Change);
+    m_appender = new ListAppender(Memo1, m_session->list().lines(), this);
+    bindOptions();
 
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        m_options.update([&](engine::DownloadOptions& o) { o.userAgent = text; });
-    });
-
-    // A switch of the run: every change reaches the run's options, and is written to settings.ini.
-    auto option = [this](auto* control, auto signal, const char* key, bool engine::DownloadOptions::*field) {
-        connect(control, signal, this, [this, key, field](bool checked) {
-            m_options.update([&](engine::DownloadOptions& o) { o.*field = checked; });
-            guarded([&] { writeSetting(key, OnOff(checked)); });
-        });
-    };
-    option(CheckBox1, &QCheckBox::toggled, SettingKey::DisplayErrors,
-           &engine::DownloadOptions::displayErrors);
-    option(CheckBox2, &QCheckBox::toggled, SettingKey::FullURL, &engine::DownloadOptions::fullUrl);
-    option(CheckBox3, &QCheckBox::toggled, SettingKey::IncludeParameters,
-           &engine::DownloadOptions::includeParameters);
-    option(CheckBox4, &QCheckBox::toggled, SettingKey::MultiThreaded,
-           &engine::DownloadOptions::multiThreaded);
-    option(CheckBox5, &QCheckBox::toggled, SettingKey::Overwrite, &engine::DownloadOptions::overwrite);
-    // The menu's switches are written only when the user clicks them, not when start-up sets them.
-    option(RetryFailedDownloads1, &QAction::triggered, SettingKey::RetryFailed,
-           &engine::DownloadOptions::retryFailed);
-    option(KeepConnectionsOpen1, &QAction::triggered, SettingKey::KeepConnections,
-           &engine::DownloadOptions::keepConnections);
     on(RetryFailedLines1, &QAction::triggered, &TAppForm::RetryFailedLines1Click);
     on(SaveRunReport1, &QAction::triggered, &TAppForm::SaveRunReport1Click);
 
@@ -411,13 +369,67 @@ void TAppForm::connectHandlers() {
         Memo1->selectAll();
     });
 
-    on(DisplaySettings1, &QAction::triggered, &TAppForm::DisplaySettings1Click);
     on(ResettoDefaults1, &QAction::triggered, &TAppForm::ResetToDefaults1Click);
     on(OnlineHelp1, &QAction::triggered, &TAppForm::OnlineHelp1Click);
 
     on(TimerMultiThreadStatus, &QTimer::timeout, &TAppForm::TimerMultiThreadStatusTimer);
     connectRun();
-    on(TimerSchedule, &QTimer::timeout, &TAppForm::TimerScheduleTimer);
+    // A scheduled run starts as a click of the start button would start it.
+    connect(m_session, &Session::scheduledRunDue, BitBtn1, &QPushButton::click);
+}
+
+void TAppForm::bindOptions() {
+    for (const OptionRow& row : OptionRows()) {
+        if (!row.control)
+            continue;
+        QObject* control = findChild<QObject*>(QString::fromLatin1(row.control));
+        Q_ASSERT(control);
+        const Option id = row.id;
+        auto set = [this, id](auto value) {
+            guarded([&] {
+                if constexpr (std::is_same_v<decltype(value), bool>)
+                    m_session->options().setFlag(id, value);
+                else
+                    m_session->options().setText(id, value);
+            });
+        };
+        if (auto* box = qobject_cast<QCheckBox*>(control))
+            connect(box, &QCheckBox::toggled, this, set);
+        // A menu's switch changes only when the user clicks it.
+        else if (auto* item = qobject_cast<QAction*>(control))
+            connect(item, &QAction::triggered, this, set);
+        else if (auto* field = qobject_cast<QLineEdit*>(control))
+            connect(field, &QLineEdit::textChanged, this, set);
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            connect(combo, &QComboBox::currentTextChanged, this, set);
+    }
+    connect(&m_session->options(), &SessionOptions::changed, this, &TAppForm::showOption);
+    for (const OptionRow& row : OptionRows())
+        showOption(row.id);
+}
+
+void TAppForm::showOption(Option id) {
+    const OptionRow& row = RowOf(id);
+    if (id == Option::ShowSettings) {
+        Panel4->setVisible(m_session->options().flag(id));
+        Panel5->setVisible(m_session->options().flag(id));
+    }
+    if (!row.control)
+        return;
+    QObject* control = findChild<QObject*>(QString::fromLatin1(row.control));
+    if (row.flag) {
+        const bool on = m_session->options().flag(id);
+        if (auto* box = qobject_cast<QCheckBox*>(control))
+            box->setChecked(on);
+        else if (auto* item = qobject_cast<QAction*>(control))
+            item->setChecked(on);
+        return;
+    }
+    const QString& text = m_session->options().text(id);
+    if (auto* field = qobject_cast<QLineEdit*>(control); field && field->text() != text)
+        field->setText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->currentText() != text)
+        combo->setCurrentText(text);
 }
 
 template <typename Handler> void TAppForm::guarded(Handler&& handler) {
@@ -434,55 +446,11 @@ void TAppForm::FormCreate() {
         m_identity.AppCaption = services::MakeAppCaption(m_identity.VersionData);
     setWindowTitle(m_identity.AppCaption);
 
-    m_dataFolder = ResolveDataFolder(m_executablePath, m_identity.CompanyName(), m_identity.ProductName());
-    m_settings.emplace(m_dataFolder + QStringLiteral("settings.ini"));
-    RemoveLeftoverTempFiles(m_settings->path());
-    applyStartupOptions();
-    restoreUrlList();
-}
-
-void TAppForm::applyStartupOptions() {
-    const StartupOptions options = LoadStartupOptions(*m_settings);
-    // Each control is set as a user would set it: its handler writes the key back when it changes.
-    Edit1->setText(options.saveLocation);
-    CheckBox1->setChecked(options.displayErrors);
-    CheckBox2->setChecked(options.fullUrl);
-    CheckBox3->setChecked(options.includeParameters);
-    CheckBox4->setChecked(options.multiThreaded);
-    CheckBox5->setChecked(options.overwrite);
-    Panel5->setVisible(false);
-    Panel4->setVisible(false);
-    if (options.showSettings)
-        DisplaySettings1->trigger();
-    RetryFailedDownloads1->setChecked(options.retryFailed);
-    KeepConnectionsOpen1->setChecked(options.keepConnections);
-
-    m_options.update([this](engine::DownloadOptions& o) {
-        o.saveFolder = Edit1->text();
-        o.displayErrors = CheckBox1->isChecked();
-        o.fullUrl = CheckBox2->isChecked();
-        o.includeParameters = CheckBox3->isChecked();
-        o.multiThreaded = CheckBox4->isChecked();
-        o.overwrite = CheckBox5->isChecked();
-        o.userAgent = ComboBox1->currentText();
-        o.retryFailed = RetryFailedDownloads1->isChecked();
-        o.keepConnections = KeepConnectionsOpen1->isChecked();
-    });
-}
-
-void TAppForm::restoreUrlList() {
-    m_listMirror->restore(m_dataFolder + QStringLiteral("list.txt"));
-}
-
-void TAppForm::writeSetting(const char* key, const QString& value) {
-    if (m_settings)
-        m_settings->WriteSetting(QString::fromLatin1(key), value);
-}
-
-void TAppForm::Edit1Change() {
-    const QString folder = Edit1->text();
-    m_options.update([&](engine::DownloadOptions& o) { o.saveFolder = folder; });
-    writeSetting(SettingKey::SaveLocation, folder);
+    const QString dataFolder =
+        ResolveDataFolder(m_executablePath, m_identity.CompanyName(), m_identity.ProductName());
+    m_session->open(dataFolder,
+                    [this](std::exception_ptr error) { ShowStandardError(*m_desktop, this, error); });
+    m_listMirror->restore(m_session->listPath());
 }
 
 void TAppForm::showEvent(QShowEvent* event) {
@@ -496,13 +464,13 @@ void TAppForm::showEvent(QShowEvent* event) {
 }
 
 void TAppForm::closeEvent(QCloseEvent* event) {
-    if (m_runHandOver->going()) {
+    if (m_session->run().going()) {
         // Quitting during a run ends the process at once. Everything was saved when it changed, and the
         // run's threads still use this window's run context, so the process ends here without
         // destroying anything they might touch; the system closes their connections and files.
-        m_runHandOver->state().StopRequested = true;
+        m_session->run().state().StopRequested = true;
         m_appender->flush();
-        m_listMirror->flush();
+        m_session->list().flush();
         m_desktop->endProcessNow();
     }
     event->accept();
@@ -526,31 +494,32 @@ void TAppForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TAppForm::BitBtn1Click() {
-    if (m_runHandOver->going()) {
-        m_runHandOver->requestStop();
+    RunHandOver& run = m_session->run();
+    if (run.going()) {
+        run.requestStop();
         showRunPhase();
         return;
     }
 
-    const QString folder = Edit1->text();
-    if (!engine::SaveFolderWritable(folder)) {
+    if (!m_session->saveFolderWritable()) {
         m_desktop->message(this, Desktop::Icon::Warning, QStringLiteral("WARNING"),
-                           QStringLiteral("Cannot write to folder: ") + folder + QStringLiteral("\n\n") +
+                           QStringLiteral("Cannot write to folder: ") +
+                               m_session->options().text(Option::SaveLocation) + QStringLiteral("\n\n") +
                                QStringLiteral("Please change the location or run the application with "
                                               "administrator privileges!"));
-        Edit1->setText(DesktopFolder());
+        m_session->resetSaveFolder();
         return;
     }
 
-    m_runHandOver->start();
+    run.start();
     showRunPhase();
     // A sequential run shows the bar for its files; a multi-threaded one shows its counters instead.
-    ProgressBar1->setVisible(!CheckBox4->isChecked());
+    ProgressBar1->setVisible(!multiThreaded());
 }
 
 // The start button's caption and state follow the run's phase.
 void TAppForm::showRunPhase() {
-    switch (m_runHandOver->phase()) {
+    switch (m_session->run().phase()) {
     case RunHandOver::Phase::Idle:
         BitBtn1->setText(kDownloadAll);
         BitBtn1->setEnabled(true);
@@ -578,28 +547,26 @@ void TAppForm::IslemTamam(quint32 elapsedMs) {
     showRunPhase();
     showRunAfterwards();
     m_desktop->beep();
-    // The next scheduled run is counted from the end of this one.
-    if (m_scheduleActive && !TimerSchedule->isActive())
-        TimerSchedule->start();
 }
 
 void TAppForm::showRunAfterwards() {
-    RetryFailedLines1->setEnabled(!m_runHandOver->state().report.failedLines().isEmpty());
+    RetryFailedLines1->setEnabled(!m_session->run().state().report.failedLines().isEmpty());
     SaveRunReport1->setEnabled(true);
 }
 
 void TAppForm::RetryFailedLines1Click() {
-    const QStringList lines = m_runHandOver->state().report.failedLines();
-    if (m_runHandOver->going() || lines.isEmpty())
+    RunHandOver& run = m_session->run();
+    const QStringList lines = run.state().report.failedLines();
+    if (run.going() || lines.isEmpty())
         return;
-    if (!engine::SaveFolderWritable(Edit1->text())) {
+    if (!m_session->saveFolderWritable()) {
         BitBtn1Click(); // the start button's warning and folder reset
         return;
     }
     RetryFailedLines1->setEnabled(false);
-    m_runHandOver->startLines(lines);
+    run.startLines(lines);
     showRunPhase();
-    ProgressBar1->setVisible(!CheckBox4->isChecked());
+    ProgressBar1->setVisible(!multiThreaded());
 }
 
 void TAppForm::SaveRunReport1Click() {
@@ -613,7 +580,7 @@ void TAppForm::SaveRunReport1Click() {
                              QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path)))
         return;
     QString error;
-    if (!m_runHandOver->state().report.writeCsv(path, error))
+    if (!m_session->run().state().report.writeCsv(path, error))
         m_desktop->message(this, Desktop::Icon::Error, QStringLiteral("ERROR"), error);
 }
 
@@ -622,19 +589,12 @@ void TAppForm::setStatusText(const QString& text) {
 }
 
 void TAppForm::TimerMultiThreadStatusTimer() {
-    setStatusText(CounterStatusText(m_runHandOver->state().counters));
-}
-
-void TAppForm::TimerScheduleTimer() {
-    if (m_runHandOver->going())
-        return;
-    TimerSchedule->stop();
-    BitBtn1->click();
+    setStatusText(CounterStatusText(m_session->run().state().counters));
 }
 
 // What a run hands over to the UI thread.
 void TAppForm::connectRun() {
-    RunHandOver* run = m_runHandOver;
+    RunHandOver* run = &m_session->run();
     connect(run, &RunHandOver::busy, this, [this] {
         if (!m_busyCursor) {
             QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -645,11 +605,11 @@ void TAppForm::connectRun() {
     connect(run, &RunHandOver::fetchStarted, this,
             [this](const QString& line) { setStatusText(StartStatusText(line)); });
     connect(run, &RunHandOver::redirected, this, [this](const QString& newAddress) {
-        if (!CheckBox4->isChecked())
+        if (!multiThreaded())
             setStatusText(RedirectStatusText(newAddress));
     });
     connect(run, &RunHandOver::progress, this, [this](int percent) {
-        if (!CheckBox4->isChecked())
+        if (!multiThreaded())
             ProgressBar1->setValue(percent);
     });
     connect(run, &RunHandOver::errorLogLine, Memo2, &QPlainTextEdit::appendPlainText);
@@ -679,7 +639,7 @@ void TAppForm::BitBtn2Click() {
 }
 
 void TAppForm::BitBtn4Click() {
-    m_desktop->openUrl(QUrl::fromLocalFile(Edit1->text()));
+    m_desktop->openUrl(QUrl::fromLocalFile(m_session->options().text(Option::SaveLocation)));
 }
 
 void TAppForm::ClearUrlList() {
@@ -704,16 +664,8 @@ void TAppForm::SaveUrlList() {
 }
 
 void TAppForm::OpenScheduler() {
-    TScheduleForm form(*this);
+    TScheduleForm form(m_session->scheduler(), this);
     m_desktop->execModal(form);
-}
-
-void TAppForm::DisplaySettings1Click() {
-    // The action has already flipped its own check mark.
-    const bool show = DisplaySettings1->isChecked();
-    Panel4->setVisible(show);
-    Panel5->setVisible(show);
-    writeSetting(SettingKey::ShowSettings, show ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TAppForm::ResetToDefaults1Click() {
@@ -726,10 +678,9 @@ void TAppForm::ResetToDefaults1Click() {
     actions.endProgram = [this] {
         close();
     };
-    // A write still on its way must not bring list.txt back, nor must grabbed values still waiting.
+    // Grabbed values still waiting must not bring list.txt back.
     m_appender->drop();
-    m_listMirror->flush();
-    ResetToDefaults(m_dataFolder, m_executablePath, actions);
+    m_session->resetToDefaults(m_executablePath, actions);
 }
 
 void TAppForm::OnlineHelp1Click() {
@@ -748,7 +699,7 @@ void TAppForm::ShowStatusText(const QString& text) {
 }
 
 QString TAppForm::userAgentText() const {
-    return ComboBox1->currentText();
+    return m_session->options().text(Option::UserAgent);
 }
 
 } // namespace ornivex::app

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "app/runhandover.h"
-#include "app/settingsstore.h"
+#include "app/session.h"
 #include "engine/runcontext.h"
 #include "services/appidentity.h"
 #include "services/servicesettings.h"
 
 #include <QMainWindow>
-#include <atomic>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -49,7 +46,8 @@ struct AppFormEnvironment {
 };
 
 // The main window: the URL list, the options of a run, the start button, the run's status, the menus and
-// tool buttons. It shows the download runs that its RunHandOver holds, and owns the scheduler's timer.
+// tool buttons. It shows and changes the state its Session holds: the options, the list, the schedule and
+// the runs.
 class TAppForm final : public QMainWindow {
     Q_OBJECT
 
@@ -58,35 +56,17 @@ public:
     ~TAppForm() override;
 
     const services::AppIdentity& identity() const { return m_identity; }
-    const QString& dataFolder() const { return m_dataFolder; }
     Desktop& desktop() const { return *m_desktop; }
+    // The program's state, which this window shows and changes.
+    Session& session() const { return *m_session; }
 
     // The start/stop button's click: starts a run, or asks the running one to stop.
     void BitBtn1Click();
     // The completion step of a run.
     void IslemTamam(quint32 elapsedMs);
-    // From a started run until its completion step.
-    bool runGoing() const { return m_runHandOver->going(); }
-    engine::RunState& runState() { return m_runHandOver->state(); }
-    // The URL list's lines as the runs read them.
-    const engine::UrlList& urlList() const { return m_urlList; }
 
     // Puts a chosen folder into the save-folder field, with a final "/".
     void AddMyFolder(const QString& folder);
-
-    // The scheduler: the flag, the timer and its tick (also "Start Now").
-    bool ScheduleActive() const { return m_scheduleActive; }
-    void setScheduleActive(bool active) { m_scheduleActive = active; }
-    QTimer* scheduleTimer() const { return TimerSchedule; }
-    int scheduleSecondMs() const { return m_scheduleSecondMs; }
-    void TimerScheduleTimer();
-
-    // For the windows of other parts of the program: the update check, the grabber, about, feedback.
-    QTimer* checkerTimer() const { return TimerChecker; }
-    QAction* urlGrabberAction() const { return URLGrabber1; }
-    QAction* updateNotificationsAction() const { return UpdateNotifications1; }
-    QAction* sendFeedbackAction() const { return SendFeedback1; }
-    QAction* aboutAction() const { return About1; }
 
     // The URL grabber: what its windows ask of the main window, on the UI thread.
     // Appends the values that are not yet lines of the URL list (nor on their way into it), in their
@@ -99,7 +79,7 @@ public:
     // The text of the user-agent field.
     QString userAgentText() const;
     // The connection settings of every fetch.
-    const engine::NetworkSettings& networkSettings() const { return m_runHandOver->network(); }
+    const engine::NetworkSettings& networkSettings() const { return m_session->run().network(); }
 
     // The maker services: the update check once it has started (null before), and whether it is still
     // going on (the program does not wait for it at its end).
@@ -120,16 +100,16 @@ private:
     void buildLayout();
     void connectHandlers();
     void FormCreate();
-    void applyStartupOptions();
-    void restoreUrlList();
+    // Every option's control follows the session's value, and a user's change goes to the session.
+    void bindOptions();
+    void showOption(Option id);
+    bool multiThreaded() const { return m_session->options().flag(Option::MultiThreaded); }
 
     template <typename Handler> void guarded(Handler&& handler);
-    void writeSetting(const char* key, const QString& value);
     void setStatusText(const QString& text);
     void connectRun();
     void showRunPhase();
 
-    void Edit1Change();
     void BitBtn2Click();
     void BitBtn4Click();
     void ClearUrlList();
@@ -140,29 +120,21 @@ private:
     // After a run: "Retry Failed Lines" when lines failed, "Save Run Report..." always.
     void showRunAfterwards();
     void OpenScheduler();
-    void DisplaySettings1Click();
     void ResetToDefaults1Click();
     void OnlineHelp1Click();
     void TimerMultiThreadStatusTimer();
 
     Desktop* m_desktop;
     QString m_executablePath;
-    int m_scheduleSecondMs;
     QString m_makerWebSite;
+    Session* m_session; // a child, made first
 
     services::AppIdentity m_identity;
-    QString m_dataFolder;
-    std::optional<SettingsStore> m_settings;
     ListMirror* m_listMirror = nullptr;
     ListAppender* m_appender = nullptr; // the grabbers' values on their way into the list
     QString m_lastChosenFolder;
     bool m_firstShow = true;
-
-    engine::SharedOptions m_options;
-    engine::UrlList m_urlList;
-    RunHandOver* m_runHandOver; // the runs, their state and their hand-overs to this thread
     bool m_busyCursor = false;
-    bool m_scheduleActive = false;
 
     // Menus.
     QAction* ClearURLList1;
@@ -218,7 +190,6 @@ private:
 
     QTimer* TimerChecker;
     QTimer* TimerMultiThreadStatus;
-    QTimer* TimerSchedule;
 
     // The maker services (appformservices.cpp): the update check, its notice, feedback and about.
     void connectMakerServices(const AppFormEnvironment& environment);

@@ -1,6 +1,6 @@
 #include "ui/formschedule.h"
 
-#include "ui/appform.h"
+#include "app/scheduler.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -8,9 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
-#include <algorithm>
-#include <limits>
 
 namespace ornivex::app {
 
@@ -19,10 +16,9 @@ const QString kCancel = QStringLiteral("Cancel");
 const QString kStop = QStringLiteral("STOP");
 } // namespace
 
-TScheduleForm::TScheduleForm(TAppForm& form, QWidget* parent)
-    : QDialog(parent ? parent : &form,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_form(form) {
+TScheduleForm::TScheduleForm(Scheduler& scheduler, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_scheduler(scheduler) {
     setObjectName(QStringLiteral("ScheduleForm"));
     setWindowTitle(QStringLiteral("Scheduler"));
     QFont font(QStringLiteral("Tahoma"), 8);
@@ -32,8 +28,8 @@ TScheduleForm::TScheduleForm(TAppForm& form, QWidget* parent)
     SpinEdit1 = new QSpinBox(this);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     // 0 turns the schedule off; any other value is a whole number of seconds the timer can hold.
-    SpinEdit1->setRange(0, maxSeconds(form.scheduleSecondMs()));
-    SpinEdit1->setValue(form.scheduleTimer()->interval() / form.scheduleSecondMs());
+    SpinEdit1->setRange(0, scheduler.maxSeconds());
+    SpinEdit1->setValue(int(scheduler.intervalSeconds()));
     label->setBuddy(SpinEdit1);
 
     CheckBox1 = new QCheckBox(QStringLiteral("Start Now"), this);
@@ -41,8 +37,7 @@ TScheduleForm::TScheduleForm(TAppForm& form, QWidget* parent)
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    m_showsActive = form.ScheduleActive();
-    Button2 = new QPushButton(m_showsActive ? kStop : kCancel, this);
+    Button2 = new QPushButton(scheduler.active() ? kStop : kCancel, this);
     Button2->setObjectName(QStringLiteral("Button2"));
     for (QPushButton* button : {Button1, Button2}) {
         button->setFixedSize(110, 34);
@@ -61,18 +56,11 @@ TScheduleForm::TScheduleForm(TAppForm& form, QWidget* parent)
     layout->addLayout(buttons, 2, 0, 1, 2);
     setFixedSize(QSize(244, 104).expandedTo(sizeHint()));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &TScheduleForm::Timer1Timer);
-    Timer1->start();
+    showActive(scheduler.active());
+    connect(&scheduler, &Scheduler::activeChanged, this, &TScheduleForm::showActive);
 
     connect(Button1, &QPushButton::clicked, this, &TScheduleForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TScheduleForm::Button2Click);
-}
-
-int TScheduleForm::maxSeconds(int secondMs) {
-    return std::numeric_limits<int>::max() / std::max(1, secondMs);
 }
 
 qint64 TScheduleForm::enteredSeconds() const {
@@ -82,38 +70,18 @@ qint64 TScheduleForm::enteredSeconds() const {
 }
 
 void TScheduleForm::Button1Click() {
-    const qint64 seconds = enteredSeconds();
-    QTimer* timer = m_form.scheduleTimer();
-    if (seconds == 0) {
-        m_form.setScheduleActive(false);
-        timer->stop();
-    } else {
-        const int secondMs = m_form.scheduleSecondMs();
-        const qint64 kept = std::clamp<qint64>(seconds, 1, maxSeconds(secondMs));
-        m_form.setScheduleActive(true);
-        // The same interval leaves a running countdown alone; another one restarts it.
-        if (timer->interval() != int(kept * secondMs))
-            timer->setInterval(int(kept * secondMs));
-        if (CheckBox1->isChecked())
-            m_form.TimerScheduleTimer();
-        if (!timer->isActive())
-            timer->start();
-    }
+    m_scheduler.confirm(enteredSeconds(), CheckBox1->isChecked());
     accept();
 }
 
 void TScheduleForm::Button2Click() {
-    m_form.setScheduleActive(false);
-    m_form.scheduleTimer()->stop();
+    m_scheduler.cancel();
     reject();
 }
 
 // "Cancel" follows the schedule: "STOP" while one is set.
-void TScheduleForm::Timer1Timer() {
-    if (m_showsActive == m_form.ScheduleActive())
-        return;
-    m_showsActive = m_form.ScheduleActive();
-    Button2->setText(m_showsActive ? kStop : kCancel);
+void TScheduleForm::showActive(bool active) {
+    Button2->setText(active ? kStop : kCancel);
 }
 
 } // namespace ornivex::app

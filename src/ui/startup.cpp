@@ -34,7 +34,7 @@ int RunOrnivex(int argc, char** argv) {
     form.show();
     const int result = QApplication::exec();
     // A run still going on is not waited for (see TAppForm::closeEvent).
-    if (form.runGoing())
+    if (form.session().run().going())
         desktop.endProcessNow();
     // Nor is an update check still waiting for its service: the process ends before anything it uses
     // is torn down.

@@ -28,7 +28,7 @@ TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) 
 
     EXPECT_EQ(f.windowTitle(), QStringLiteral("KESTRAL - Ornivex"));
     EXPECT_EQ(f.identity().AppVersion, QStringLiteral("3.3"));
-    EXPECT_EQ(f.dataFolder(), program.path() + u'/');
+    EXPECT_EQ(f.session().dataFolder(), program.path() + u'/');
     EXPECT_EQ(folderField()->text(), desktopFolder());
     EXPECT_EQ(program.read(QStringLiteral("settings.ini")),
               ("[Settings]\nSaveLocation=" + desktopFolder() + "\n").toUtf8());
@@ -91,7 +91,7 @@ TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStill
     EXPECT_EQ(f.windowTitle(), QStringLiteral(" - "));
     EXPECT_EQ(f.identity().AppVersion, QStringLiteral("65535.65535"));
     // The rest of the start-up still ran.
-    EXPECT_EQ(f.dataFolder(), program.path() + u'/');
+    EXPECT_EQ(f.session().dataFolder(), program.path() + u'/');
     EXPECT_EQ(setting("SaveLocation"), desktopFolder());
 }
 
@@ -338,7 +338,7 @@ TEST_F(AppFormTest, EnterStartsTheRunFromTheFolderFieldButMakesANewLineInTheList
     urlList()->clear();
     folderField()->setFocus();
     QTest::keyClick(folderField(), Qt::Key_Return);
-    EXPECT_TRUE(form().runGoing() || desktop.beeps == 1);
+    EXPECT_TRUE(form().session().run().going() || desktop.beeps == 1);
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(desktop.beeps, 1);
 
@@ -360,7 +360,7 @@ TEST_F(AppFormTest, EnterStartsTheRunFromTheFolderFieldButMakesANewLineInTheList
     widget<QPushButton>("BitBtn2")->setFocus();
     QTest::keyClick(widget<QPushButton>("BitBtn2"), Qt::Key_Return);
     EXPECT_EQ(desktop.folderDialogs.size(), 1);
-    EXPECT_FALSE(form().runGoing());
+    EXPECT_FALSE(form().session().run().going());
     EXPECT_EQ(desktop.beeps, 3);
 }
 

@@ -3,6 +3,7 @@
 // A main window on a program folder of its own (a link to this test executable, which carries the
 // program's version record), a save folder, a local HTTP server and a recording desktop.
 
+#include "app/session.h"
 #include "app/settingsstore.h"
 #include "qtprinters.h"
 #include "recordingdesktop.h"
@@ -10,7 +11,6 @@
 #include "tempdir.h"
 #include "testserver.h"
 #include "ui/appform.h"
-#include "ui/listmirror.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -72,9 +72,9 @@ protected:
     void closeForm() {
         if (!m_form)
             return;
-        if (m_form->runGoing()) {
-            m_form->runState().StopRequested = true;
-            waitFor([&] { return !m_form->runGoing(); });
+        if (m_form->session().run().going()) {
+            m_form->session().run().state().StopRequested = true;
+            waitFor([&] { return !m_form->session().run().going(); });
         }
         if (m_form->checker())
             m_checks.push_back(m_form->checker());
@@ -100,7 +100,7 @@ protected:
     // list.txt once it holds the editor's latest text (it is written once per pass of the event loop,
     // on a thread of its own).
     QByteArray keptListFile() {
-        m_form->findChild<app::ListMirror*>()->flush();
+        m_form->session().list().flush();
         return program.read(QStringLiteral("list.txt"));
     }
 
@@ -122,7 +122,7 @@ protected:
         return QTest::qWaitFor(condition, timeoutMs);
     }
     bool waitForRunEnd() {
-        return waitFor([&] { return !m_form->runGoing(); });
+        return waitFor([&] { return !m_form->session().run().going(); });
     }
 
     TestServer server;

@@ -225,7 +225,7 @@ TEST_F(GrabberTest, ALargeBatchGoesInSlicesThatUndoAsOne) {
     ASSERT_TRUE(waitFor([&] { return listLines().size() == 1 + 5001; }));
     EXPECT_EQ(listLines(), QStringList{"https://kept.example/list-line"} + batch +
                                QStringList{"https://grab.example/new"});
-    EXPECT_EQ(form().urlList().lines(), listLines());
+    EXPECT_EQ(form().session().list().lines().lines(), listLines());
 
     action("Undo1")->trigger();
     EXPECT_EQ(urlList()->toPlainText(), before);

@@ -59,7 +59,7 @@ TEST_F(WindowRunTest, ASequentialRunGoesThroughTheThreeButtonStatesWithItsStatus
     QTest::mouseClick(startButton(), Qt::LeftButton);
     EXPECT_EQ(startButton()->text(), QStringLiteral("STOPPING..."));
     EXPECT_FALSE(startButton()->isEnabled());
-    EXPECT_TRUE(form().runState().StopRequested);
+    EXPECT_TRUE(form().session().run().state().StopRequested);
 
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(startButton()->text(), QStringLiteral("DOWNLOAD ALL"));
@@ -159,7 +159,7 @@ TEST_F(WindowRunTest, AnUnwritableSaveFolderWarnsAndFallsBackToTheDesktop) {
     EXPECT_EQ(folderField()->text(), desktopFolder);
     EXPECT_EQ(setting("SaveLocation"), desktopFolder);
     EXPECT_EQ(startButton()->text(), QStringLiteral("DOWNLOAD ALL"));
-    EXPECT_FALSE(form().runGoing());
+    EXPECT_FALSE(form().session().run().going());
     EXPECT_EQ(desktop.beeps, 0);
 
     urlList()->clear();
@@ -179,7 +179,7 @@ TEST_F(WindowRunTest, QuittingDuringARunEndsTheProcessAtOnce) {
     QObject::connect(&form(), &app::TAppForm::closed, [&] { closed = true; });
     action("Exit1")->trigger();
     EXPECT_EQ(desktop.processEnds, 1);
-    EXPECT_TRUE(form().runState().StopRequested);
+    EXPECT_TRUE(form().session().run().state().StopRequested);
     EXPECT_TRUE(desktop.questions().empty());
     // The recording desktop cannot end the process: the run is cut at its next progress event.
     EXPECT_TRUE(waitForRunEnd());

@@ -93,11 +93,11 @@ TEST_F(ScheduleTest, TheWindowShowsTheIntervalAndTheRangeTheTimerCanHold) {
     EXPECT_EQ(shown, 60);
     EXPECT_EQ(minimum, 0);
     EXPECT_EQ(maximum, std::numeric_limits<int>::max() / kSecondMs);
-    EXPECT_EQ(app::TScheduleForm::maxSeconds(1000), 2147483);
+    EXPECT_EQ(app::Scheduler::maxSeconds(1000), 2147483);
     EXPECT_EQ(second, QStringLiteral("Cancel"));
     EXPECT_FALSE(startNow);
     // Closed with its close box: nothing changed.
-    EXPECT_FALSE(form().ScheduleActive());
+    EXPECT_FALSE(form().session().scheduler().active());
     EXPECT_FALSE(timer()->isActive());
 }
 
@@ -106,7 +106,7 @@ TEST_F(ScheduleTest, RunsRepeatOneIntervalAfterTheEndOfThePreviousRun) {
     hold = true;
     confirm(QStringLiteral("20")); // 200 ms
     const qint64 confirmed = m_clock.elapsed();
-    EXPECT_TRUE(form().ScheduleActive());
+    EXPECT_TRUE(form().session().scheduler().active());
     EXPECT_TRUE(timer()->isActive());
     EXPECT_EQ(timer()->interval(), 20 * kSecondMs);
     EXPECT_EQ(requests(), 0);
@@ -114,7 +114,7 @@ TEST_F(ScheduleTest, RunsRepeatOneIntervalAfterTheEndOfThePreviousRun) {
     // Waiting -> Running: the tick stops the timer and clicks the start button.
     ASSERT_TRUE(waitFor([&] { return requests() == 1; }));
     EXPECT_GE(requestTime(0) - confirmed, 20 * kSecondMs - 5);
-    EXPECT_TRUE(form().runGoing());
+    EXPECT_TRUE(form().session().run().going());
     EXPECT_FALSE(timer()->isActive());
 
     // Running -> Waiting at the run's end; the next run comes one interval after it.
@@ -138,7 +138,7 @@ TEST_F(ScheduleTest, StartNowDuringARunStartsNoSecondRunAndTheTimerCountsFromOk)
     ASSERT_TRUE(waitFor([&] { return requests() == 1; }));
 
     confirm(QStringLiteral("15"), true);
-    EXPECT_TRUE(form().ScheduleActive());
+    EXPECT_TRUE(form().session().scheduler().active());
     EXPECT_TRUE(timer()->isActive());
     EXPECT_EQ(startButton()->text(), QStringLiteral("STOP"));
 
@@ -157,7 +157,7 @@ TEST_F(ScheduleTest, StartNowWhenIdleRunsAtOnceWithTheTimerRunning) {
     startScheduledForm();
     hold = true;
     confirm(QStringLiteral("1000"), true); // 10 s: no tick during this test
-    EXPECT_TRUE(form().runGoing());
+    EXPECT_TRUE(form().session().run().going());
     EXPECT_TRUE(timer()->isActive());
     ASSERT_TRUE(waitFor([&] { return requests() == 1; }));
     hold = false;
@@ -172,9 +172,9 @@ TEST_F(ScheduleTest, ARefusedStartHoldsTheScheduleUntilOkOrStop) {
     // The tick stopped the timer and the start was refused: Held.
     ASSERT_TRUE(waitFor([&] { return !desktop.messages().empty(); }));
     EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("WARNING"));
-    EXPECT_TRUE(form().ScheduleActive());
+    EXPECT_TRUE(form().session().scheduler().active());
     EXPECT_FALSE(timer()->isActive());
-    EXPECT_FALSE(form().runGoing());
+    EXPECT_FALSE(form().session().run().going());
     QTest::qWait(150);
     EXPECT_EQ(desktop.messages().size(), 1u);
 
@@ -196,7 +196,7 @@ TEST_F(ScheduleTest, ARefusedStartHoldsTheScheduleUntilOkOrStop) {
     useScheduler([&](QDialog& d) {
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
     });
-    EXPECT_FALSE(form().ScheduleActive());
+    EXPECT_FALSE(form().session().scheduler().active());
     EXPECT_FALSE(timer()->isActive());
 }
 
@@ -204,13 +204,13 @@ TEST_F(ScheduleTest, StopEndsTheScheduleButNotTheRunAndZeroKeepsTheInterval) {
     startScheduledForm();
     hold = true;
     confirm(QStringLiteral("3"));
-    ASSERT_TRUE(waitFor([&] { return form().runGoing(); }));
+    ASSERT_TRUE(waitFor([&] { return form().session().run().going(); }));
 
     useScheduler([&](QDialog& d) {
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton); // "STOP"
     });
-    EXPECT_FALSE(form().ScheduleActive());
-    EXPECT_TRUE(form().runGoing());
+    EXPECT_FALSE(form().session().scheduler().active());
+    EXPECT_TRUE(form().session().run().going());
     hold = false;
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_FALSE(timer()->isActive()); // no re-arming after the run
@@ -218,14 +218,14 @@ TEST_F(ScheduleTest, StopEndsTheScheduleButNotTheRunAndZeroKeepsTheInterval) {
     confirm(QStringLiteral("7"));
     EXPECT_TRUE(timer()->isActive());
     confirm(QStringLiteral("0"));
-    EXPECT_FALSE(form().ScheduleActive());
+    EXPECT_FALSE(form().session().scheduler().active());
     EXPECT_FALSE(timer()->isActive());
     EXPECT_EQ(timer()->interval(), 7 * kSecondMs);
 
     // Text that is no whole number counts as 0.
     confirm(QStringLiteral("7"));
     confirm(QString());
-    EXPECT_FALSE(form().ScheduleActive());
+    EXPECT_FALSE(form().session().scheduler().active());
 }
 
 TEST_F(ScheduleTest, TheSecondButtonFollowsTheScheduleWhileTheWindowIsOpen) {
@@ -234,10 +234,10 @@ TEST_F(ScheduleTest, TheSecondButtonFollowsTheScheduleWhileTheWindowIsOpen) {
     useScheduler([&](QDialog& d) {
         auto* second = d.findChild<QPushButton*>(QStringLiteral("Button2"));
         captions << second->text();
-        form().setScheduleActive(true);
+        form().session().scheduler().confirm(1000, false);
         EXPECT_TRUE(QTest::qWaitFor([&] { return second->text() == QStringLiteral("STOP"); }, 2000));
         captions << second->text();
-        form().setScheduleActive(false);
+        form().session().scheduler().cancel();
         EXPECT_TRUE(QTest::qWaitFor([&] { return second->text() == QStringLiteral("Cancel"); }, 2000));
         captions << second->text();
     });

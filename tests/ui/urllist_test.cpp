@@ -99,10 +99,10 @@ TEST_F(UrlListTest, TheRunsLinesAndListTxtFollowEveryKindOfEdit) {
     for (const auto& [what, edit] : edits) {
         SCOPED_TRACE(what);
         edit();
-        EXPECT_EQ(form().urlList().lines(), EditorLines(memo));
+        EXPECT_EQ(form().session().list().lines().lines(), EditorLines(memo));
         EXPECT_EQ(keptListFile(), ListFileOf(EditorLines(memo)));
     }
-    EXPECT_EQ(form().urlList().lines(), QStringList({"x", "y"}));
+    EXPECT_EQ(form().session().list().lines().lines(), QStringList({"x", "y"}));
 }
 
 // Lines the user did not edit keep their bytes, in a file that mixes UTF-8 and Windows-1252, and "ANSI"
@@ -118,7 +118,7 @@ TEST_F(UrlListTest, EncodingsSurviveEditsAndAnsiSkipsTheUtf8Mark) {
     program.write(QStringLiteral("in.txt"), "\xEF\xBB\xBFhttp://b.test/1\r\nhttp://b.test/2");
     desktop.openChoice = app::ListFileChoice{program.file(QStringLiteral("in.txt")), app::ListEncoding::Ansi};
     action("LoadURLList1")->trigger();
-    EXPECT_EQ(form().urlList().line(0), QStringLiteral("http://b.test/1"));
+    EXPECT_EQ(form().session().list().lines().line(0), QStringLiteral("http://b.test/1"));
     EXPECT_EQ(keptListFile(), "http://b.test/1\r\nhttp://b.test/2\r\n");
 }
 
@@ -131,7 +131,7 @@ TEST_F(UrlListTest, AListTxtThatCannotBeWrittenReachesTheStandardErrorBoxAndTheE
     EXPECT_TRUE(desktop.messages()[0].text.startsWith(QStringLiteral("Cannot create file \"") +
                                                       program.file(QStringLiteral("list.txt"))));
     EXPECT_TRUE(urlList()->toPlainText().endsWith(u'x'));
-    EXPECT_EQ(form().urlList().lines().constLast(), QStringLiteral("x"));
+    EXPECT_EQ(form().session().list().lines().lines().constLast(), QStringLiteral("x"));
 }
 
 } // namespace

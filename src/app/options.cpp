@@ -1,0 +1,82 @@
+#include "app/options.h"
+
+#include "app/useragents.h"
+
+#include <array>
+
+namespace ornivex::app {
+
+namespace {
+
+using O = Options;
+using D = engine::DownloadOptions;
+
+constexpr OptionRow kRows[] = {
+    {Option::SaveLocation, "SaveLocation", nullptr, &D::saveFolder, false, nullptr, nullptr, true, "folder",
+     "DIR", "the folder the files go to (the current folder when not given)", "Edit1"},
+    {Option::DisplayErrors, "DisplayErrors", &D::displayErrors, nullptr, true, "ON", "OFF", true, nullptr,
+     nullptr, nullptr, "CheckBox1"},
+    {Option::FullUrl, "FullURL", &D::fullUrl, nullptr, false, "ON", "OFF", true, "full-url", nullptr,
+     "name files after the whole URL (\"Full URL\")", "CheckBox2"},
+    {Option::IncludeParameters, "IncludeParameters", &D::includeParameters, nullptr, false, "ON", "OFF", true,
+     "include-parameters", nullptr, "keep the query in file names (\"Include Parameters\")", "CheckBox3"},
+    {Option::MultiThreaded, "MultiThreaded", &D::multiThreaded, nullptr, true, "ON", "OFF", true, "parallel",
+     nullptr, "several lines at once (\"Multi-Threaded\")", "CheckBox4"},
+    {Option::Overwrite, "Overwrite", &D::overwrite, nullptr, true, "ON", "OFF", true, "overwrite", nullptr,
+     "replace files of the same name instead of numbering new ones", "CheckBox5"},
+    {Option::ShowSettings, "ShowSettings", &O::showSettings, nullptr, false, "1", "0", true, nullptr, nullptr,
+     nullptr, "DisplaySettings1"},
+    {Option::RetryFailed, "RetryFailed", &D::retryFailed, nullptr, false, "ON", "OFF", false, "retry",
+     nullptr, "try a line that failed in a way that may pass up to 3 more times", "RetryFailedDownloads1"},
+    {Option::KeepConnections, "KeepConnections", &D::keepConnections, nullptr, false, "ON", "OFF", false,
+     "keep-connections", nullptr, "reuse open connections between the lines", "KeepConnectionsOpen1"},
+    {Option::UserAgent, nullptr, nullptr, &D::userAgent, false, nullptr, nullptr, false, "user-agent", "TEXT",
+     "the User-Agent sent with every request", "ComboBox1"},
+};
+
+// Each row sits at its option's place, so RowOf is an index.
+constexpr bool RowsInOrder() {
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
+        if (std::size_t(kRows[i].id) != i)
+            return false;
+    return true;
+}
+static_assert(RowsInOrder());
+
+} // namespace
+
+std::span<const OptionRow> OptionRows() {
+    return kRows;
+}
+
+const OptionRow& RowOf(Option id) {
+    return kRows[std::size_t(id)];
+}
+
+bool LoadSwitch(const OptionRow& row, const QString& stored) {
+    return row.startsOn ? stored != QLatin1StringView(row.offText) : stored == QLatin1StringView(row.onText);
+}
+
+QString LoadText(const OptionRow& row, const QString& stored, const QString& desktopFolder) {
+    if (row.id != Option::SaveLocation || !stored.isEmpty())
+        return stored;
+    QString folder = desktopFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString SwitchText(const OptionRow& row, bool on) {
+    return QString::fromLatin1(on ? row.onText : row.offText);
+}
+
+Options StartOptions() {
+    Options options;
+    for (const OptionRow& row : kRows)
+        if (row.flag)
+            options.*row.flag = row.startsOn;
+    options.userAgent = UserAgents().constFirst();
+    return options;
+}
+
+} // namespace ornivex::app

@@ -1,0 +1,46 @@
+#include "app/session.h"
+
+#include "app/atomicfile.h"
+#include "app/datafolder.h"
+#include "app/desktopfolder.h"
+#include "app/resettodefaults.h"
+#include "engine/downloader.h"
+
+namespace ornivex::app {
+
+Session::Session(const engine::NetworkSettings& network, int scheduleSecondMs, QObject* parent)
+    : QObject(parent), m_options(StartOptions(), this), m_list(this), m_scheduler(scheduleSecondMs, this),
+      m_run(m_options.shared(), m_list.lines(), network, this) {
+    setObjectName(QStringLiteral("Session"));
+    connect(&m_scheduler, &Scheduler::due, this, [this] {
+        if (m_run.going())
+            return;
+        m_scheduler.hold();
+        emit scheduledRunDue();
+    });
+    // The next scheduled run is counted from the end of this one.
+    connect(&m_run, &RunHandOver::finished, &m_scheduler, &Scheduler::runEnded);
+}
+
+void Session::open(const QString& dataFolder, const std::function<void(std::exception_ptr)>& failed) {
+    m_dataFolder = dataFolder;
+    m_settings.emplace(m_dataFolder + QStringLiteral("settings.ini"));
+    RemoveLeftoverTempFiles(m_settings->path());
+    m_options.load(*m_settings, DesktopFolder(), failed);
+}
+
+bool Session::saveFolderWritable() const {
+    return engine::SaveFolderWritable(m_options.text(Option::SaveLocation));
+}
+
+void Session::resetSaveFolder() {
+    m_options.setText(Option::SaveLocation, DesktopFolder());
+}
+
+void Session::resetToDefaults(const QString& executablePath, const ResetActions& actions) {
+    // A write still on its way must not bring list.txt back.
+    m_list.flush();
+    ResetToDefaults(m_dataFolder, executablePath, actions);
+}
+
+} // namespace ornivex::app

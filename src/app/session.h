@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/runhandover.h"
+#include "app/scheduler.h"
+#include "app/sessionoptions.h"
+#include "app/settingsstore.h"
+#include "app/urllistmodel.h"
+
+#include <QObject>
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace ornivex::app {
+
+struct ResetActions;
+
+// The program's state for its whole life, without a window: the options, the URL list, the schedule and
+// the runs. Windows bind their controls to it and show what it holds; they keep no copy of their own.
+class Session final : public QObject {
+    Q_OBJECT
+
+public:
+    // scheduleSecondMs: one second of the schedule's interval (tests shorten it).
+    Session(const engine::NetworkSettings& network, int scheduleSecondMs = 1000, QObject* parent = nullptr);
+
+    SessionOptions& options() { return m_options; }
+    const SessionOptions& options() const { return m_options; }
+    UrlListModel& list() { return m_list; }
+    Scheduler& scheduler() { return m_scheduler; }
+    const Scheduler& scheduler() const { return m_scheduler; }
+    RunHandOver& run() { return m_run; }
+    const RunHandOver& run() const { return m_run; }
+
+    // Start-up: settings.ini in dataFolder, whose options are loaded at once (a write that fails goes to
+    // failed, and loading goes on); list.txt beside it is the editor's to restore.
+    void open(const QString& dataFolder, const std::function<void(std::exception_ptr)>& failed);
+    // Empty before open().
+    const QString& dataFolder() const { return m_dataFolder; }
+    QString listPath() const { return m_dataFolder + QStringLiteral("list.txt"); }
+
+    // Whether the save folder takes a file now.
+    bool saveFolderWritable() const;
+    // After a failed write test: the folder becomes the user's desktop.
+    void resetSaveFolder();
+
+    // "Reset to Defaults..." once confirmed: list.txt is written no more, both files go and the program
+    // starts again.
+    void resetToDefaults(const QString& executablePath, const ResetActions& actions);
+
+signals:
+    // The schedule says a run is due and none is going on: the window starts one as its start button would.
+    void scheduledRunDue();
+
+private:
+    SessionOptions m_options;
+    UrlListModel m_list;
+    Scheduler m_scheduler;
+    RunHandOver m_run;
+    QString m_dataFolder;
+    std::optional<SettingsStore> m_settings;
+};
+
+} // namespace ornivex::app

@@ -1,0 +1,69 @@
+#include "app/sessionoptions.h"
+
+#include "app/settingsstore.h"
+
+namespace ornivex::app {
+
+SessionOptions::SessionOptions(Options start, QObject* parent) : QObject(parent), m_values(std::move(start)) {
+    m_shared.set(m_values);
+}
+
+void SessionOptions::setFlag(Option id, bool on) {
+    const OptionRow& row = RowOf(id);
+    if (m_values.*row.flag == on)
+        return;
+    m_values.*row.flag = on;
+    apply(row, true);
+}
+
+void SessionOptions::setText(Option id, const QString& text) {
+    const OptionRow& row = RowOf(id);
+    if (m_values.*row.text == text)
+        return;
+    m_values.*row.text = text;
+    apply(row, true);
+}
+
+void SessionOptions::apply(const OptionRow& row, bool write) {
+    m_shared.set(m_values);
+    emit changed(row.id);
+    if (write && m_store && row.key)
+        m_store->WriteSetting(QString::fromLatin1(row.key),
+                              row.flag ? SwitchText(row, m_values.*row.flag) : m_values.*row.text);
+}
+
+void SessionOptions::load(SettingsStore& store, const QString& desktopFolder,
+                          const std::function<void(std::exception_ptr)>& failed) {
+    m_store = &store;
+    // Every key is read before the first one is applied (and perhaps written back).
+    const Options start = StartOptions();
+    QStringList stored;
+    for (const OptionRow& row : OptionRows())
+        stored.append(row.key
+                          ? store.ReadSetting(QString::fromLatin1(row.key),
+                                              row.flag ? SwitchText(row, start.*row.flag) : start.*row.text)
+                          : QString());
+    for (const OptionRow& row : OptionRows()) {
+        if (!row.key)
+            continue;
+        const QString& text = stored.at(qsizetype(row.id));
+        try {
+            if (row.flag) {
+                const bool on = LoadSwitch(row, text);
+                if (m_values.*row.flag == on)
+                    continue;
+                m_values.*row.flag = on;
+            } else {
+                const QString value = LoadText(row, text, desktopFolder);
+                if (m_values.*row.text == value)
+                    continue;
+                m_values.*row.text = value;
+            }
+            apply(row, row.writtenAtLoad);
+        } catch (...) {
+            failed(std::current_exception());
+        }
+    }
+}
+
+} // namespace ornivex::app
