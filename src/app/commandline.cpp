@@ -4,6 +4,7 @@
 #include "app/compactlist.h"
 #include "app/reportpath.h"
 #include "app/reportstream.h"
+#include "app/sessionoptions.h"
 #include "app/stopsignals.h"
 #include "engine/downloader.h"
 #include "engine/outputname.h"
@@ -15,36 +16,64 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace ornivex::app {
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: ornivex --download LIST [--folder DIR] [--parallel] [--overwrite] [--full-url]\n"
-    "               [--include-parameters] [--user-agent TEXT] [--retry] [--keep-connections]\n"
-    "               [--report FILE]\n"
-    "       ornivex --help | --version\n"
-    "       ornivex                      (no arguments: the window)\n"
-    "\n"
-    "Downloads every line of LIST (a file, or - for standard input; UTF-8, UTF-16 with its mark, or the\n"
-    "system's encoding) into DIR (the current folder when not given), as \"DOWNLOAD ALL\" does, without a\n"
-    "window. One line per finished line and a summary go to standard error.\n"
-    "\n"
-    "  --parallel             several lines at once (\"Multi-Threaded\")\n"
-    "  --overwrite            replace files of the same name instead of numbering new ones\n"
-    "  --full-url             name files after the whole URL (\"Full URL\")\n"
-    "  --include-parameters   keep the query in file names (\"Include Parameters\")\n"
-    "  --user-agent TEXT      the User-Agent sent with every request\n"
-    "  --retry                try a line that failed in a way that may pass up to 3 more times\n"
-    "  --keep-connections     reuse open connections between the lines\n"
-    "  --report FILE          write a CSV report of every line\n"
-    "\n"
-    "Ctrl+C (SIGINT) or SIGTERM stops the run as STOP does; the summary and the report are still written.\n"
-    "\n"
-    "Exit status: 0 every line downloaded, 1 any line failed or was stopped, 2 a usage error, an unreadable\n"
-    "list or folder or a report path that is refused, 130 after SIGINT, 143 after SIGTERM.\n";
+// The options of the table that the command line has, in its order.
+std::vector<const OptionRow*> CommandLineRows() {
+    std::vector<const OptionRow*> rows;
+    for (const OptionRow& row : OptionRows())
+        if (row.commandLine)
+            rows.push_back(&row);
+    return rows;
+}
+
+QString Usage() {
+    QString synopsis = QStringLiteral("usage: ornivex --download LIST");
+    QString line = synopsis;
+    QString options;
+    const auto add = [&](const QString& flag, const char* help) {
+        const QString item = u'[' + flag + u']';
+        if (line.size() + 1 + item.size() > 100) {
+            synopsis += u'\n';
+            line = QString(14, u' ');
+            synopsis += line;
+        }
+        synopsis += u' ' + item;
+        line += u' ' + item;
+        options += QStringLiteral("  %1 %2\n").arg(flag, -22).arg(QString::fromLatin1(help));
+    };
+    for (const OptionRow* row : CommandLineRows())
+        add(QStringLiteral("--") + QLatin1StringView(row->commandLine) +
+                (row->valueName ? u' ' + QLatin1StringView(row->valueName) : QString()),
+            row->help);
+    add(QStringLiteral("--report FILE"), "write a CSV report of every line");
+    return synopsis +
+           QStringLiteral("\n"
+                          "       ornivex --help | --version\n"
+                          "       ornivex                      (no arguments: the window)\n"
+                          "\n"
+                          "Downloads every line of LIST (a file, or - for standard input; UTF-8, UTF-16 with "
+                          "its mark, or the\n"
+                          "system's encoding) into DIR (the current folder when not given), as \"DOWNLOAD "
+                          "ALL\" does, without a\n"
+                          "window. One line per finished line and a summary go to standard error.\n"
+                          "\n") +
+           options +
+           QStringLiteral(
+               "\n"
+               "Ctrl+C (SIGINT) or SIGTERM stops the run as STOP does; the summary and the report are still "
+               "written.\n"
+               "\n"
+               "Exit status: 0 every line downloaded, 1 any line failed or was stopped, 2 a usage error, an "
+               "unreadable\n"
+               "list or folder or a report path that is refused, 130 after SIGINT, 143 after SIGTERM.\n");
+}
 
 void print(std::FILE* to, const QString& text) {
     WriteOut(to, text.toLocal8Bit());
@@ -69,9 +98,12 @@ std::optional<QByteArray> readList(const QString& list, QString& error) {
 
 } // namespace
 
+// Hand-written rather than QCommandLineParser: a failed allocation must end in "out of memory", and Qt's
+// parser dereferences a null block when one fails (the command line's memory test walks every one).
 std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error) {
     CommandLine c;
     bool hasList = false;
+    const std::vector<const OptionRow*> rows = CommandLineRows();
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         const auto value = [&](QString& into) {
@@ -82,39 +114,36 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
             into = arguments.at(++i);
             return true;
         };
-        if (a == u"--help" || a == u"-h")
+        if (a == u"--help" || a == u"-h") {
             c.help = true;
-        else if (a == u"--version")
+            continue;
+        }
+        if (a == u"--version") {
             c.version = true;
-        else if (a == u"--download") {
+            continue;
+        }
+        if (a == u"--download") {
             if (!value(c.list))
                 return std::nullopt;
             hasList = true;
-        } else if (a == u"--folder") {
-            if (!value(c.folder))
-                return std::nullopt;
-        } else if (a == u"--user-agent") {
-            if (!value(c.userAgent))
-                return std::nullopt;
-        } else if (a == u"--report") {
+            continue;
+        }
+        if (a == u"--report") {
             if (!value(c.report.emplace()))
                 return std::nullopt;
-        } else if (a == u"--parallel")
-            c.parallel = true;
-        else if (a == u"--overwrite")
-            c.overwrite = true;
-        else if (a == u"--full-url")
-            c.fullUrl = true;
-        else if (a == u"--include-parameters")
-            c.includeParameters = true;
-        else if (a == u"--retry")
-            c.retry = true;
-        else if (a == u"--keep-connections")
-            c.keepConnections = true;
-        else {
+            continue;
+        }
+        const auto row = std::find_if(rows.begin(), rows.end(), [&a](const OptionRow* r) {
+            return a.startsWith(u"--") && QStringView(a).sliced(2) == QLatin1StringView(r->commandLine);
+        });
+        if (row == rows.end()) {
             error = QStringLiteral("unknown argument: ") + a;
             return std::nullopt;
         }
+        if ((*row)->flag)
+            c.options.*(*row)->flag = true;
+        else if (!value(c.options.*(*row)->text))
+            return std::nullopt;
     }
     if (!hasList && !c.help && !c.version) {
         error = QStringLiteral("--download LIST is missing");
@@ -148,15 +177,12 @@ int runLines(const CommandLine& c, std::FILE* err) {
         list.assign(std::move(*bytes), QStringConverter::System);
     }
 
-    engine::DownloadOptions options;
-    options.saveFolder = c.folder.isEmpty() ? QDir::currentPath() : c.folder;
-    options.fullUrl = c.fullUrl;
-    options.includeParameters = c.includeParameters;
-    options.overwrite = c.overwrite;
-    options.multiThreaded = c.parallel;
-    options.userAgent = c.userAgent;
-    options.retryFailed = c.retry;
-    options.keepConnections = c.keepConnections;
+    Options start = c.options;
+    if (start.saveFolder.isEmpty())
+        start.saveFolder = QDir::currentPath();
+    // The same owner of the options as the window's, without a settings.ini.
+    const SessionOptions sessionOptions(std::move(start));
+    const Options& options = sessionOptions.values();
     if (!engine::SaveFolderWritable(options.saveFolder)) {
         print(err, QStringLiteral("ornivex: cannot write to folder %1\n").arg(options.saveFolder));
         return 2;
@@ -184,10 +210,8 @@ int runLines(const CommandLine& c, std::FILE* err) {
         }
     }
 
-    engine::SharedOptions shared;
-    shared.set(options);
     CommandLineHost host(list, err, report ? &*report : nullptr);
-    engine::RunContext run{state, shared, list, host, {}};
+    engine::RunContext run{state, sessionOptions.shared(), list, host, {}};
     quint32 elapsedMs = 0;
     try {
         engine::TDownloader::Start(run);
@@ -235,11 +259,11 @@ int RunCommandLine(const QStringList& arguments, const QString& executablePath, 
         QString error;
         const std::optional<CommandLine> c = ParseCommandLine(arguments, error);
         if (!c) {
-            print(err, QStringLiteral("ornivex: ") + error + u'\n' + QString::fromLatin1(kUsage));
+            print(err, QStringLiteral("ornivex: ") + error + u'\n' + Usage());
             return 2;
         }
         if (c->help) {
-            print(out, QString::fromLatin1(kUsage));
+            print(out, Usage());
             return 0;
         }
         if (c->version) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/options.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -9,15 +11,10 @@ namespace ornivex::app {
 
 // What "ornivex --download LIST ..." was asked to do.
 struct CommandLine {
-    QString list;   // a file, or "-" for standard input
-    QString folder; // empty: the current folder
-    bool parallel = false;
-    bool overwrite = false;
-    bool fullUrl = false;
-    bool includeParameters = false;
-    QString userAgent;
-    bool retry = false;
-    bool keepConnections = false;
+    QString list; // a file, or "-" for standard input
+    // Every switch starts off and every text empty (the save folder: the current folder); only the
+    // options given change them.
+    Options options;
     std::optional<QString> report; // none when not asked for
     bool help = false;
     bool version = false;

@@ -110,6 +110,34 @@ TEST_F(CommandLineRun, UsageErrorsAndHelp) {
     }
 }
 
+// Each option of the table that has a flag is parsed into the option the run reads, and is in the help.
+TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
+    QString error;
+    const std::optional<app::CommandLine> none = app::ParseCommandLine({"--download", "x"}, error);
+    ASSERT_TRUE(none);
+    int flags = 0;
+    for (const app::OptionRow& row : app::OptionRows()) {
+        if (!row.commandLine)
+            continue;
+        ++flags;
+        const QString flag = QStringLiteral("--") + QLatin1StringView(row.commandLine);
+        QStringList arguments = {"--download", "x", flag};
+        if (row.text)
+            arguments << "value";
+        const std::optional<app::CommandLine> c = app::ParseCommandLine(arguments, error);
+        ASSERT_TRUE(c) << error.toStdString();
+        if (row.flag) {
+            EXPECT_FALSE(none->options.*row.flag) << row.commandLine;
+            EXPECT_TRUE(c->options.*row.flag) << row.commandLine;
+        } else {
+            EXPECT_EQ(none->options.*row.text, QString()) << row.commandLine;
+            EXPECT_EQ(c->options.*row.text, "value") << row.commandLine;
+        }
+        EXPECT_TRUE(runIn({"--help"}).out.contains(flag)) << row.commandLine;
+    }
+    EXPECT_EQ(flags, 8);
+}
+
 TEST_F(CommandLineRun, TheProgramRunsItWithoutADisplay) {
     files.write("list.txt", (url("/ok/x.bin") + "\n" + url("/gone")).toUtf8());
     QProcess program;
