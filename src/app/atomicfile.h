@@ -12,6 +12,8 @@ enum class SyncToDisk { No, Yes };
 // a symbolic link is followed and its target replaced. A read-only file is not replaced. Returns an empty
 // text on success, otherwise the system's reason; the old file is then unchanged and the temporary file
 // removed.
+// Not QSaveFile: it cannot sync the data before its rename (settings.ini must survive a power cut whole),
+// and as root it replaces a file that has no write permission.
 QString ReplaceFile(const QString& path, QByteArrayView data, SyncToDisk sync);
 
 // Removes the temporary files that ReplaceFile left beside path when the process was killed while it
