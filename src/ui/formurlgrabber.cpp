@@ -32,7 +32,9 @@ class FormGrabs final : public QObject, public grabber::LinkSink {
     Q_OBJECT
 
 public:
-    explicit FormGrabs(TAppForm& form) : QObject(&form), m_form(form), jobs(*this) {}
+    explicit FormGrabs(TAppForm& form) : QObject(&form), m_form(form), m_jobs(*this) {}
+
+    grabber::GrabberJobs& jobs() { return m_jobs; }
 
     int append(const QStringList& values) override { return m_form.AppendGrabbedUrls(values); }
     void showStatus(const QString& text) override { m_form.ShowStatusText(text); }
@@ -41,17 +43,15 @@ public:
 
 private:
     TAppForm& m_form;
-
-public:
-    grabber::GrabberJobs jobs;
+    grabber::GrabberJobs m_jobs;
 };
 
 } // namespace
 
 grabber::GrabberJobs& GrabberJobsOf(TAppForm& form) {
     if (auto* grabs = form.findChild<FormGrabs*>(QString(), Qt::FindDirectChildrenOnly))
-        return grabs->jobs;
-    return (new FormGrabs(form))->jobs;
+        return grabs->jobs();
+    return (new FormGrabs(form))->jobs();
 }
 
 TFormURLGrabber* TFormURLGrabber::Open(TAppForm& form) {
