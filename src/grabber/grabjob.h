@@ -43,16 +43,16 @@ public:
     // STOP: the probe's or the crawl's fetch ends at its next progress step, and batches not yet judged
     // are skipped; the steps after the probe still run, and the job ends as usual.
     void stop();
-    // The window has closed: the job stops, reads its fields no more and tells it nothing. A probe then
-    // starts no crawl; a crawl still ends with its count.
+    // The window has closed: the job stops and reads its fields no more. A probe then starts no crawl; a
+    // crawl still ends with its count.
     void abandon();
 
     State state() const { return m_state; }
 
 signals:
     void stateChanged(State state);
-    // The job wrote this address into the URL field: a step of the completion, a redirect of the probe,
-    // or the address the probe ended on.
+    // This address goes into the URL field now: a step of the completion, a redirect of the probe, or
+    // the address the probe ended on.
     void urlFieldSet(const QString& url);
     // The crawl begins to fetch its start address.
     void loading(const QString& startUrl);
