@@ -151,8 +151,8 @@ void GrabIntoList(benchmark::State& state) {
     state.counters["lines after"] = double(memo->blockCount() - 1);
 }
 
-// For comparison: values handed over one at a time, each one a scan of the list, a change of the list and
-// a write of list.txt, as a hand-over per value would cost. Time per value, on a list of range(0) lines.
+// For comparison: values handed over one at a time, each one a duplicate test, a change of the list and a
+// write of list.txt, as a hand-over per value would cost. Time per value, on a list of range(0) lines.
 void AppendOneByOne(benchmark::State& state) {
     MainWindow window;
     app::TAppForm& form = window.form;

@@ -3,20 +3,19 @@
 #include "engine/replacerange.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ornivex::engine {
 
 void UrlList::setLines(QStringList lines) {
     lines.append(QString());
-    std::unique_lock lock(m_mutex);
-    m_blocks = std::move(lines);
+    replaceAll(std::move(lines));
 }
 
 void UrlList::setBlocks(QStringList blocks) {
     if (blocks.isEmpty())
         blocks.append(QString());
-    std::unique_lock lock(m_mutex);
-    m_blocks = std::move(blocks);
+    replaceAll(std::move(blocks));
 }
 
 void UrlList::setText(const QString& text) {
@@ -33,15 +32,40 @@ void UrlList::setText(const QString& text) {
         }
     }
     blocks.append(text.mid(start));
+    replaceAll(std::move(blocks));
+}
+
+void UrlList::replaceAll(QStringList blocks) {
     std::unique_lock lock(m_mutex);
-    m_blocks = std::move(blocks);
+    QStringList old = std::exchange(m_blocks, std::move(blocks));
+    const QStringList now = m_blocks;
+    lock.unlock();
+    if (m_follower)
+        m_follower(old, now);
 }
 
 void UrlList::replaceBlocks(qsizetype first, qsizetype removed, const QStringList& blocks) {
     std::unique_lock lock(m_mutex);
+    first = std::clamp<qsizetype>(first, 0, m_blocks.size());
+    removed = std::clamp<qsizetype>(removed, 0, m_blocks.size() - first);
+    // Only the blocks the change touched are copied for the follower.
+    const QStringList went = m_follower ? m_blocks.mid(first, removed) : QStringList();
     ReplaceRange(m_blocks, first, removed, blocks);
-    if (m_blocks.isEmpty())
+    const bool emptied = m_blocks.isEmpty();
+    if (emptied)
         m_blocks.append(QString());
+    lock.unlock();
+    if (m_follower)
+        m_follower(went, emptied ? blocks + QStringList{QString()} : blocks);
+}
+
+void UrlList::follow(BlocksChanged follower) {
+    m_follower = std::move(follower);
+    std::shared_lock lock(m_mutex);
+    const QStringList now = m_blocks;
+    lock.unlock();
+    if (m_follower)
+        m_follower({}, now);
 }
 
 QStringList UrlList::lines() const {

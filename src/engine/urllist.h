@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -30,6 +31,13 @@ public:
     // no more than the blocks it touched (and a move of the ones after it when their number changed).
     void replaceBlocks(qsizetype first, qsizetype removed, const QStringList& blocks);
 
+    // Told of every change of the blocks once it is made, on the thread that made it and outside the
+    // lock: the texts of the blocks that went and of those that came. One follower at a time; it is told
+    // of the blocks there are now at once, as if they had just come, so that it can count them from here.
+    // Set on the thread that changes the list.
+    using BlocksChanged = std::function<void(const QStringList& removed, const QStringList& added)>;
+    void follow(BlocksChanged follower);
+
     QStringList lines() const;
     // The editor's blocks [first, first + count), as far as they exist.
     QStringList blocks(qsizetype first, qsizetype count) const;
@@ -50,9 +58,12 @@ public:
 
 private:
     qsizetype lineCount() const { return m_blocks.size() - (m_blocks.constLast().isEmpty() ? 1 : 0); }
+    // All blocks become `blocks`, and the follower is told.
+    void replaceAll(QStringList blocks);
 
     mutable std::shared_mutex m_mutex;
     QStringList m_blocks; // never empty
+    BlocksChanged m_follower;
 };
 
 } // namespace ornivex::engine

@@ -3,7 +3,6 @@
 #include "grabber/asciifold.h"
 #include "grabber/urltext.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace ornivex::grabber {
@@ -78,35 +77,6 @@ bool PassesFilter(QStringView link, QStringView filter) {
     if (filter.isEmpty())
         return true;
     return AsciiLowered(link).contains(AsciiLowered(filter));
-}
-
-namespace {
-
-QStringList NotIn(QSet<QStringView>& lines, const QStringList& values) {
-    QStringList fresh;
-    for (const QString& value : values) {
-        // The views point into the list and into values, both alive until the end.
-        if (!lines.contains(value)) {
-            lines.insert(value);
-            fresh.append(value);
-        }
-    }
-    return fresh;
-}
-
-} // namespace
-
-QStringList WithoutListedLines(std::initializer_list<const QStringList*> lineLists,
-                               const QStringList& values) {
-    qsizetype count = 0;
-    for (const QStringList* list : lineLists)
-        count += list->size();
-    QSet<QStringView> lines;
-    lines.reserve(count + values.size());
-    for (const QStringList* list : lineLists)
-        for (const QString& line : *list)
-            lines.insert(line);
-    return NotIn(lines, values);
 }
 
 } // namespace ornivex::grabber

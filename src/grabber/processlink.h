@@ -1,13 +1,11 @@
 #pragma once
 
 // Judging one value that link extraction found: resolution against the base (done on the collector's
-// thread), then the scope and "Contains:" tests and the duplicate test (done on the UI thread, where the
-// window's fields and the URL list live).
+// thread), then the scope and "Contains:" tests (done on the UI thread, where the window's fields live;
+// the duplicate test is ListedLines').
 
 #include <QString>
-#include <QStringList>
 #include <QStringView>
-#include <initializer_list>
 #include <optional>
 
 namespace ornivex::grabber {
@@ -41,12 +39,5 @@ bool InScope(QStringView link, QStringView scopeReference, GrabScope scope);
 // The "Contains:" test: an empty filter passes everything; otherwise the link must contain the filter,
 // ASCII letters compared without their case. The filter is not trimmed.
 bool PassesFilter(QStringView link, QStringView filter);
-
-// The duplicate test of a batch: the values that are not yet a line of the given lists of lines (the URL
-// list's, and those still on their way into it), in their order, each judged against the lines as they
-// stand after the ones before it were appended. Lines are compared whole, exactly. Linear in the lines'
-// number plus the batch's, not their product.
-QStringList WithoutListedLines(std::initializer_list<const QStringList*> lineLists,
-                               const QStringList& values);
 
 } // namespace ornivex::grabber

@@ -80,6 +80,8 @@ public:
     QString userAgentText() const;
     // The connection settings of every fetch.
     const engine::NetworkSettings& networkSettings() const { return m_session->run().network(); }
+    // The maker's web site, without a final "/": the build's, or the one the environment gave.
+    const QString& makerWebSite() const { return m_makerWebSite; }
 
     // The maker services: the update check once it has started (null before), and whether it is still
     // going on (the program does not wait for it at its end).

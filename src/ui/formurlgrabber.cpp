@@ -1,6 +1,6 @@
 #include "ui/formurlgrabber.h"
 
-#include "grabber/urltext.h"
+#include "grabber/grabberjobs.h"
 #include "ui/appform.h"
 #include "ui/desktop.h"
 #include "ui/screenplace.h"
@@ -12,16 +12,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
-#ifndef ORNIVEX_MAKER_WEB_SITE
-#define ORNIVEX_MAKER_WEB_SITE "https://www.kestral.example"
-#endif
 
 namespace ornivex::app {
 
@@ -31,90 +26,52 @@ const QString kStart = QStringLiteral("START");
 const QString kStop = QStringLiteral("STOP");
 const QString kStopping = QStringLiteral("Stopping...");
 
-// Every change that a probe or a crawl makes reaches the UI thread here: posted to the session, which
-// outlives every thread it started, and run there in the order posted. The thread never waits for it.
-template <typename Change> void PostToUi(GrabberSession* session, Change&& change) {
-    QMetaObject::invokeMethod(session, std::forward<Change>(change), Qt::QueuedConnection);
-}
+// The main window as the grabs' sink, and the holder of their jobs: a child of the main window, so that
+// the jobs end, and wait for their threads, before it does.
+class FormGrabs final : public QObject, public grabber::LinkSink {
+    Q_OBJECT
+
+public:
+    explicit FormGrabs(TAppForm& form) : QObject(&form), m_form(form), m_jobs(*this) {}
+
+    grabber::GrabberJobs& jobs() { return m_jobs; }
+
+    int append(const QStringList& values) override { return m_form.AppendGrabbedUrls(values); }
+    void showStatus(const QString& text) override { m_form.ShowStatusText(text); }
+    QString userAgent() const override { return m_form.userAgentText(); }
+    engine::NetworkSettings network() const override { return m_form.networkSettings(); }
+
+private:
+    TAppForm& m_form;
+    grabber::GrabberJobs m_jobs;
+};
 
 } // namespace
 
-GrabberSession::GrabberSession(TAppForm& form) : QObject(&form), m_form(form) {
-    setObjectName(QStringLiteral("GrabberSession"));
+grabber::GrabberJobs& GrabberJobsOf(TAppForm& form) {
+    if (auto* grabs = form.findChild<FormGrabs*>(QString(), Qt::FindDirectChildrenOnly))
+        return grabs->jobs();
+    return (new FormGrabs(form))->jobs();
 }
-
-GrabberSession::~GrabberSession() {
-    // Changes the threads post meanwhile are dropped with this object's pending events.
-    threads.stopAll();
-}
-
-GrabberSession& GrabberSession::Of(TAppForm& form) {
-    if (auto* session = form.findChild<GrabberSession*>(QString(), Qt::FindDirectChildrenOnly))
-        return *session;
-    return *new GrabberSession(form);
-}
-
-// The window's side of one crawl. The collector calls it on its thread; each call is posted to the UI
-// thread, where the window is reached only through a guarded pointer, so a closed window is left alone.
-// The count of links appended lives here, so that it can still be shown when the window is gone.
-class WindowCrawlHost final : public grabber::CollectorHost,
-                              public std::enable_shared_from_this<WindowCrawlHost> {
-public:
-    WindowCrawlHost(GrabberSession& session, TFormURLGrabber* window, grabber::StopFlag stop)
-        : m_session(&session), m_window(window), m_stop(std::move(stop)) {}
-
-    void loading(const QString& startUrl) override {
-        PostToUi(m_session, [self = shared_from_this(), startUrl] {
-            if (self->m_window)
-                self->m_window->setStatusText(QStringLiteral("Loading: ") + startUrl);
-        });
-    }
-    void redirected(const QString& newAddress) override {
-        PostToUi(m_session, [self = shared_from_this(), newAddress] {
-            if (self->m_window)
-                self->m_window->GrabberRedirect(newAddress);
-        });
-    }
-    void judge(QStringList links, std::shared_ptr<void> slot) override {
-        PostToUi(m_session, [self = shared_from_this(), links = std::move(links), slot = std::move(slot)] {
-            // After STOP the remaining links are skipped.
-            if (self->m_window && !*self->m_stop)
-                self->AddedCount += self->m_window->ProcessLinks(links);
-        });
-    }
-    void finished(const grabber::CrawlOutcome& outcome) override {
-        PostToUi(m_session, [self = shared_from_this(), outcome] {
-            self->m_session->form().ShowStatusText(QString::number(self->AddedCount) +
-                                                   QStringLiteral(" new links added"));
-            if (self->m_window)
-                self->m_window->crawlEnded(outcome);
-        });
-    }
-
-private:
-    GrabberSession* m_session;
-    QPointer<TFormURLGrabber> m_window;
-    grabber::StopFlag m_stop;
-    qint64 AddedCount = 0; // UI thread only
-};
 
 TFormURLGrabber* TFormURLGrabber::Open(TAppForm& form) {
-    auto* window = new TFormURLGrabber(GrabberSession::Of(form), &form);
+    auto* window = new TFormURLGrabber(GrabberJobsOf(form), form.desktop(), form.makerWebSite(), &form);
     window->show();
     return window;
 }
 
-TFormURLGrabber::TFormURLGrabber(GrabberSession& session, QWidget* parent)
+TFormURLGrabber::TFormURLGrabber(grabber::GrabberJobs& jobs, Desktop& desktop, const QString& makerWebSite,
+                                 QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_session(session) {
+      m_jobs(jobs), m_desktop(desktop) {
     setObjectName(QStringLiteral("FormURLGrabber"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("URL Grabber"));
-    buildLayout();
+    buildLayout(makerWebSite + u'/');
 
     auto guarded = [this](void (TFormURLGrabber::*handler)()) {
         return [this, handler] {
-            RunGuarded(m_session.form().desktop(), this, [&] { (this->*handler)(); });
+            RunGuarded(m_desktop, this, [&] { (this->*handler)(); });
         };
     };
     connect(Button1, &QPushButton::clicked, this, guarded(&TFormURLGrabber::Button1Click));
@@ -122,11 +79,11 @@ TFormURLGrabber::TFormURLGrabber(GrabberSession& session, QWidget* parent)
 }
 
 TFormURLGrabber::~TFormURLGrabber() {
-    if (m_stop)
-        *m_stop = true;
+    if (m_job)
+        m_job->abandon();
 }
 
-void TFormURLGrabber::buildLayout() {
+void TFormURLGrabber::buildLayout(const QString& startAddress) {
     QFont small(QStringLiteral("Tahoma"), 8);
     setFont(small);
     QFont editFont(QStringLiteral("Tahoma"));
@@ -156,7 +113,7 @@ void TFormURLGrabber::buildLayout() {
     };
 
     Label2 = label("Label2", QStringLiteral("URL:"));
-    Edit1 = edit("Edit1", QStringLiteral(ORNIVEX_MAKER_WEB_SITE "/"));
+    Edit1 = edit("Edit1", startAddress);
     Label1 = label("Label1", QStringLiteral("Contains:"));
     Edit2 = edit("Edit2", QString());
     Label3 = label("Label3", QString());
@@ -225,17 +182,20 @@ void TFormURLGrabber::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-grabber::GrabScope TFormURLGrabber::scope() const {
+grabber::GrabFields TFormURLGrabber::fields() const {
+    grabber::GrabFields fields;
+    fields.url = Edit1->text();
+    fields.contains = Edit2->text();
     if (RadioButton1->isChecked())
-        return grabber::GrabScope::DomainName;
-    if (RadioButton2->isChecked())
-        return grabber::GrabScope::SubdomainNameOnly;
-    return grabber::GrabScope::AllDomainNames;
+        fields.scope = grabber::GrabScope::DomainName;
+    else if (RadioButton2->isChecked())
+        fields.scope = grabber::GrabScope::SubdomainNameOnly;
+    return fields;
 }
 
-void TFormURLGrabber::setState(State state) {
-    m_state = state;
-    Button1->setText(state == State::Idle ? kStart : state == State::Crawling ? kStop : kStopping);
+void TFormURLGrabber::showState(grabber::GrabJob::State state) {
+    using State = grabber::GrabJob::State;
+    Button1->setText(state == State::Running ? kStop : state == State::Stopping ? kStopping : kStart);
     Button1->setEnabled(state != State::Stopping);
 }
 
@@ -244,100 +204,34 @@ void TFormURLGrabber::setStatusText(const QString& text) {
 }
 
 void TFormURLGrabber::Button1Click() {
-    if (m_state == State::Stopping)
+    using State = grabber::GrabJob::State;
+    const State state = m_job ? m_job->state() : State::Idle;
+    if (state == State::Stopping)
         return;
-    if (m_state == State::Crawling) {
-        // The probe's or the crawl's fetch ends at its next progress step; links not yet judged are skipped.
-        *m_stop = true;
-        setState(State::Stopping);
+    if (state == State::Running) {
+        m_job->stop();
         return;
     }
     if (Edit1->text().trimmed().isEmpty()) {
-        m_session.form().desktop().message(this, Desktop::Icon::Warning, QStringLiteral("Warning"),
-                                           QStringLiteral("Please enter URL!"));
+        m_desktop.message(this, Desktop::Icon::Warning, QStringLiteral("Warning"),
+                          QStringLiteral("Please enter URL!"));
         Edit1->setFocus();
         return;
     }
-    setState(State::Crawling);
-
-    // The completion is written back as it is made: the ".com" first, then the "http://".
-    const QString typed = Edit1->text();
-    if (!typed.contains(u'.'))
-        Edit1->setText(typed + QStringLiteral(".com"));
-    if (const QString completed = grabber::NormalizeStartUrl(typed); completed != Edit1->text())
-        Edit1->setText(completed);
-
-    // The probe: a fetch of the address only to learn where its redirects end, each new address written
-    // into the field. It runs in the background, so that every window stays responsive; the crawl starts
-    // when it has ended.
-    m_stop = std::make_shared<std::atomic<bool>>(false);
-    RedirectIntoField = true;
-    LastRedirect.clear();
-    grabber::PageRequest probe;
-    probe.url = Edit1->text();
-    probe.userAgent = m_session.userAgent; // as the previous START left it
-    probe.network = m_session.form().networkSettings();
-    GrabberSession* session = &m_session;
-    m_session.threads.start(m_stop, [probe, stop = m_stop, session, window = QPointer(this)] {
-        grabber::FetchPageText(probe, *stop, [&](const QString& newAddress) {
-            PostToUi(session, [window, newAddress] {
-                if (window)
-                    window->GrabberRedirect(newAddress);
-            });
-        });
-        PostToUi(session, [window] {
-            if (window)
-                window->probeEnded();
-        });
-    });
-}
-
-void TFormURLGrabber::probeEnded() {
-    if (!LastRedirect.isEmpty() && LastRedirect != Edit1->text())
-        Edit1->setText(LastRedirect);
-    RedirectIntoField = false;
-    m_session.userAgent = m_session.form().userAgentText();
-
-    grabber::PageRequest request;
-    request.url = Edit1->text(); // the address the probe ended on
-    request.userAgent = m_session.userAgent;
-    request.network = m_session.form().networkSettings();
-    auto host = std::make_shared<WindowCrawlHost>(m_session, this, m_stop);
-    m_session.threads.start(
-        m_stop, [request, stop = m_stop, host] { grabber::TCollector(request, stop, host).Execute(); });
-}
-
-void TFormURLGrabber::GrabberRedirect(const QString& newAddress) {
-    LastRedirect = newAddress;
-    if (RedirectIntoField)
-        Edit1->setText(newAddress);
-}
-
-int TFormURLGrabber::ProcessLinks(const QStringList& links) {
-    const QString scopeReference = Edit1->text();
-    const grabber::GrabScope chosen = scope();
-    QStringList inScope;
-    for (const QString& link : links)
-        if (grabber::InScope(link, scopeReference, chosen))
-            inScope.append(link);
-    return Ekle(inScope);
-}
-
-int TFormURLGrabber::Ekle(const QStringList& links) {
-    const QString filter = Edit2->text();
-    QStringList passed;
-    for (const QString& link : links)
-        if (grabber::PassesFilter(link, filter))
-            passed.append(link);
-    return m_session.form().AppendGrabbedUrls(passed);
+    m_job = new grabber::GrabJob(m_jobs, [this] { return fields(); });
+    connect(m_job, &grabber::GrabJob::stateChanged, this, &TFormURLGrabber::showState);
+    connect(m_job, &grabber::GrabJob::urlFieldSet, Edit1, &QLineEdit::setText);
+    connect(m_job, &grabber::GrabJob::loading, this,
+            [this](const QString& startUrl) { setStatusText(QStringLiteral("Loading: ") + startUrl); });
+    connect(m_job, &grabber::GrabJob::finished, this, &TFormURLGrabber::crawlEnded);
+    m_job->start();
 }
 
 void TFormURLGrabber::crawlEnded(const grabber::CrawlOutcome& outcome) {
-    setState(State::Idle);
     setStatusText(outcome.pageCut
                       ? QStringLiteral("The page is larger than 64 MiB: only its first 64 MiB were scanned")
                       : QString());
-    m_session.form().desktop().beep();
+    m_desktop.beep();
 }
 
 void TFormURLGrabber::Button2Click() {
@@ -345,3 +239,5 @@ void TFormURLGrabber::Button2Click() {
 }
 
 } // namespace ornivex::app
+
+#include "formurlgrabber.moc"

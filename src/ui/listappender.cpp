@@ -1,7 +1,5 @@
 #include "ui/listappender.h"
 
-#include "grabber/processlink.h"
-
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -10,19 +8,18 @@
 
 namespace ornivex::app {
 
-ListAppender::ListAppender(QPlainTextEdit* editor, const engine::UrlList& lines, QObject* parent)
-    : QObject(parent), m_editor(editor), m_lines(lines) {
+ListAppender::ListAppender(QPlainTextEdit* editor, engine::UrlList& lines, QObject* parent)
+    : QObject(parent), m_editor(editor), m_listed(lines) {
 }
 
 int ListAppender::append(const QStringList& values) {
     if (values.isEmpty())
         return 0;
-    const QStringList listed = m_lines.lines();
-    const QStringList waitingNow = m_waiting.sliced(m_next);
-    const QStringList fresh = grabber::WithoutListedLines({&listed, &waitingNow}, values);
+    const QStringList fresh = m_listed.take(values);
     if (fresh.isEmpty())
         return 0;
-    m_waiting = waitingNow + fresh;
+    m_waiting.remove(0, m_next);
+    m_waiting += fresh;
     m_next = 0;
     if (!m_posted)
         insertSlice();
@@ -35,6 +32,7 @@ void ListAppender::flush() {
 }
 
 void ListAppender::drop() {
+    m_listed.dropWaiting();
     m_waiting.clear();
     m_next = 0;
     m_ownRevision = -1;
@@ -46,7 +44,8 @@ void ListAppender::insertSlice() {
     if (count == 0)
         return;
     QTextDocument* document = m_editor->document();
-    QString text = QStringList(m_waiting.sliced(m_next, count)).join(u'\n') + u'\n';
+    const QStringList slice = m_waiting.sliced(m_next, count);
+    QString text = slice.join(u'\n') + u'\n';
     if (!document->lastBlock().text().isEmpty())
         text.prepend(u'\n');
     m_next += count;
@@ -61,6 +60,8 @@ void ListAppender::insertSlice() {
         cursor.beginEditBlock();
     cursor.insertText(text);
     cursor.endEditBlock();
+    // The list counts them from now on.
+    m_listed.arrived(slice);
 
     if (waiting() > 0) {
         m_ownRevision = document->revision();

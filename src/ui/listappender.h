@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/urllist.h"
+#include "grabber/listedlines.h"
 
 #include <QObject>
 #include <QStringList>
@@ -12,15 +13,16 @@ namespace ornivex::app {
 // Appends grabbed values to the end of the URL list editor. A large batch goes in slices, one per pass of
 // the event loop, so that thousands of links never hold the window for long; the slices of what arrives
 // while nothing else edits the list form one undo step. Values already in the list, or still waiting
-// for their slice, are not taken again.
+// for their slice, are not taken again; the test costs a batch only its own values, since the appender
+// counts the list's lines as they change.
 class ListAppender final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr qsizetype kSliceLines = 2000;
 
-    // lines: the editor's lines, kept up to date on every change of its text.
-    ListAppender(QPlainTextEdit* editor, const engine::UrlList& lines, QObject* parent = nullptr);
+    // lines: the editor's lines, kept up to date on every change of its text; the appender follows them.
+    ListAppender(QPlainTextEdit* editor, engine::UrlList& lines, QObject* parent = nullptr);
 
     // Takes the values that are neither a line of the list nor waiting, in their order, and inserts the
     // first slice of them at once. Returns how many were taken.
@@ -35,7 +37,7 @@ private:
     void insertSlice();
 
     QPlainTextEdit* m_editor;
-    const engine::UrlList& m_lines;
+    grabber::ListedLines m_listed;
     QStringList m_waiting;
     qsizetype m_next = 0;   // the first value of m_waiting not inserted yet
     int m_ownRevision = -1; // the document's revision after the last slice, while more may join it

@@ -1,7 +1,9 @@
 // A page of any bytes through the grabber's text steps: decoding, link extraction, resolution, the
 // scope and "Contains:" tests and the duplicate test. No crash, no hang (all of it is linear).
 
+#include "engine/urllist.h"
 #include "grabber/extractlinks.h"
+#include "grabber/listedlines.h"
 #include "grabber/pagetext.h"
 #include "grabber/processlink.h"
 
@@ -25,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             links << *link;
         return true;
     });
-    const QStringList listed{QStringLiteral("http://www.example.org/a.html"),
-                             QStringLiteral("http://www.example.org/b.html")};
-    (void)WithoutListedLines({&listed}, links);
+    ornivex::engine::UrlList list;
+    list.setLines(
+        {QStringLiteral("http://www.example.org/a.html"), QStringLiteral("http://www.example.org/b.html")});
+    (void)ListedLines(list).take(links);
     return 0;
 }

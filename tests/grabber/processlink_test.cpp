@@ -1,5 +1,6 @@
 // Resolution, scope, "Contains:" and duplicate tests of grabbed values, and the address text functions.
 #include "engine/urllist.h"
+#include "grabber/listedlines.h"
 #include "grabber/processlink.h"
 #include "grabber/urltext.h"
 #include "qtprinters.h"
@@ -170,9 +171,9 @@ TEST(Filter, ContainsFoldsAsciiLettersOnly) {
 // The URL list's lines for a text, as the window's list holds them, judged against values.
 QStringList WithoutLinesOf(const QString& text, const QStringList& values) {
     ornivex::engine::UrlList list;
+    ListedLines listed(list);
     list.setText(text);
-    const QStringList lines = list.lines();
-    return WithoutListedLines({&lines}, values);
+    return listed.take(values);
 }
 
 TEST(Duplicates, WholeLinesMatchExactlyAndEachValueSeesThoseBeforeIt) {
@@ -186,12 +187,33 @@ TEST(Duplicates, WholeLinesMatchExactlyAndEachValueSeesThoseBeforeIt) {
 
 TEST(Duplicates, ListEdges) {
     // Values on their way into the list count as lines too.
-    const QStringList listed{"a"}, waiting{"b"};
-    EXPECT_EQ(WithoutListedLines({&listed, &waiting}, {"a", "b", "c", "c"}), QStringList{"c"});
+    ornivex::engine::UrlList list;
+    list.setLines({"a"});
+    ListedLines listed(list);
+    ASSERT_EQ(listed.take({"b"}), QStringList{"b"}); // waiting
+    EXPECT_EQ(listed.take({"a", "b", "c", "c"}), QStringList{"c"});
     EXPECT_EQ(WithoutLinesOf("", {"", "a"}), (QStringList{"", "a"}));
     EXPECT_EQ(WithoutLinesOf("a", {"a", "b"}), QStringList{"b"}); // last line without a break
     EXPECT_EQ(WithoutLinesOf("a\n", {""}), QStringList{""});      // a final break adds no line
     EXPECT_EQ(WithoutLinesOf("a\n\nb", {"", "b"}), QStringList{});
+}
+
+// The counts follow every change of the list, whoever makes it, one block at a time.
+TEST(Duplicates, TheCountsFollowEveryChangeOfTheList) {
+    ornivex::engine::UrlList list;
+    list.setText("a\nb\na\n");
+    ListedLines listed(list);
+    list.replaceBlocks(0, 1, {"c"}); // one of the two "a" goes
+    EXPECT_EQ(listed.take({"a", "b", "c", "d"}), QStringList{"d"});
+    list.replaceBlocks(2, 1, {});    // the other one too
+    list.replaceBlocks(1, 1, {"d"}); // "d" arrives while it waits
+    listed.arrived({"d"});
+    EXPECT_EQ(listed.take({"a", "b", "d"}), (QStringList{"a", "b"}));
+    listed.dropWaiting(); // dropped values are taken again
+    EXPECT_EQ(listed.take({"a", "b"}), (QStringList{"a", "b"}));
+    list.replaceBlocks(0, 99, {}); // everything: one empty block, no line
+    listed.dropWaiting();
+    EXPECT_EQ(listed.take({"", "c", "d"}), (QStringList{"", "c", "d"}));
 }
 
 } // namespace

@@ -61,6 +61,7 @@ protected:
         environment.scheduleSecondMs = scheduleSecondMs;
         environment.makerServices = makerServices;
         environment.makerSecondMs = makerSecondMs;
+        environment.makerWebSite = makerWebSite;
         m_form = std::make_unique<app::TAppForm>(environment);
         m_form->show();
         m_form->activateWindow();
@@ -131,6 +132,7 @@ protected:
     RecordingDesktop desktop;
     services::ServiceSettings makerServices;
     int makerSecondMs = 1000;
+    QString makerWebSite; // empty: the build's
 
 private:
     std::unique_ptr<app::TAppForm> m_form;

@@ -2,6 +2,8 @@
 // server into the URL list, alone or several at once, stopped or closed in the middle.
 
 #include "formfixture.h"
+#include "grabber/grabberjobs.h"
+#include "makerconfig.h"
 #include "ui/formurlgrabber.h"
 
 #include <QAction>
@@ -45,7 +47,7 @@ protected:
         return waitFor([&] { return startButton(w)->text() == "START" && startButton(w)->isEnabled(); },
                        timeoutMs);
     }
-    int runningThreads() { return app::GrabberSession::Of(form()).threads.running(); }
+    int runningThreads() { return app::GrabberJobsOf(form()).running(); }
     QStringList listLines() { return urlList()->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
     QString url(const std::string& path) { return qs(server.url(path)); }
     void page(const std::string& path, std::string body) {
@@ -102,6 +104,14 @@ TEST_F(GrabberTest, MenuCommandAndToolButtonEachOpenANewWindow) {
     in<QPushButton>(first, "Button2")->click();
     EXPECT_TRUE(waitFor([&] { return closed.isNull(); }));
     EXPECT_EQ(form().findChildren<app::TFormURLGrabber*>().size(), 1);
+}
+
+// The URL field starts at the main window's maker web site: the build's, or the one it was given.
+TEST_F(GrabberTest, TheAddressStartsAtTheMainWindowsMakerSite) {
+    EXPECT_EQ(urlField(openGrabber())->text(), ORNIVEX_MAKER_WEB_SITE "/");
+    makerWebSite = "https://maker.example.net";
+    startForm();
+    EXPECT_EQ(urlField(openGrabber())->text(), "https://maker.example.net/");
 }
 
 TEST_F(GrabberTest, ABlankAddressWarnsAndLeavesTheFieldAsTyped) {
