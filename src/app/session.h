@@ -5,6 +5,8 @@
 #include "app/sessionoptions.h"
 #include "app/settingsstore.h"
 #include "app/urllistmodel.h"
+#include "grabber/grabberjobs.h"
+#include "grabber/linksink.h"
 
 #include <QObject>
 #include <exception>
@@ -15,9 +17,10 @@ namespace ornivex::app {
 
 struct ResetActions;
 
-// The program's state for its whole life, without a window: the options, the URL list, the schedule and
-// the runs. Windows bind their controls to it and show what it holds; they keep no copy of their own.
-class Session final : public QObject {
+// The program's state for its whole life, without a window: the options, the URL list, the schedule, the
+// runs and the grabs. Windows bind their controls to it and show what it holds; they keep no copy of
+// their own.
+class Session final : public QObject, private grabber::LinkSink {
     Q_OBJECT
 
 public:
@@ -31,6 +34,14 @@ public:
     const Scheduler& scheduler() const { return m_scheduler; }
     RunHandOver& run() { return m_run; }
     const RunHandOver& run() const { return m_run; }
+    // What the grabber windows share: their jobs, threads and user agent.
+    grabber::GrabberJobs& grabs() { return m_grabs; }
+
+    // Where grabbed links go: the editor's end (the window sets it; without one nothing is taken). Their
+    // duplicate test is the list model's.
+    void setLinkTarget(std::function<int(const QStringList& values)> append) {
+        m_linkTarget = std::move(append);
+    }
 
     // Start-up: settings.ini in dataFolder, whose options are loaded at once (a write that fails goes to
     // failed, and loading goes on); list.txt beside it is the editor's to restore.
@@ -51,14 +62,25 @@ public:
 signals:
     // The schedule says a run is due and none is going on: the window starts one as its start button would.
     void scheduledRunDue();
+    // A text for the main status bar (a grab's count).
+    void statusText(const QString& text);
 
 private:
+    // grabber::LinkSink, for the grabs.
+    int append(const QStringList& values) override { return m_linkTarget ? m_linkTarget(values) : 0; }
+    void showStatus(const QString& text) override { emit statusText(text); }
+    QString userAgent() const override { return m_options.text(Option::UserAgent); }
+    engine::NetworkSettings network() const override { return m_run.network(); }
+
     SessionOptions m_options;
     UrlListModel m_list;
     Scheduler m_scheduler;
     RunHandOver m_run;
     QString m_dataFolder;
     std::optional<SettingsStore> m_settings;
+    std::function<int(const QStringList&)> m_linkTarget;
+    // Last, so it ends first: it stops its probes and crawls and waits for them.
+    grabber::GrabberJobs m_grabs{*this};
 };
 
 } // namespace ornivex::app

@@ -3,6 +3,7 @@
 #include "app/keptlist.h"
 #include "app/listwriter.h"
 #include "engine/urllist.h"
+#include "grabber/listedlines.h"
 
 #include <QObject>
 #include <climits>
@@ -24,6 +25,8 @@ public:
     ~UrlListModel() override;
 
     const engine::UrlList& lines() const { return m_lines; }
+    // The duplicate test of grabbed values, which follows every change of the lines.
+    grabber::ListedLines& listed() { return m_listed; }
 
     // All of the editor's blocks, before list.txt is kept (the sample lines) or after a change that its
     // report did not cover.
@@ -49,6 +52,7 @@ private:
     void changed();
 
     engine::UrlList m_lines;
+    grabber::ListedLines m_listed{m_lines};
     std::optional<KeptList> m_kept;
     std::unique_ptr<ListFileWriter> m_writer;
     // The blocks at either end that the kept copy still holds unchanged.

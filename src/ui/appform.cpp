@@ -339,7 +339,10 @@ void TAppForm::connectHandlers() {
     connect(&m_session->list(), &UrlListModel::writeFailed, this, [this](const QString& message) {
         ShowStandardError(*m_desktop, this, std::make_exception_ptr(FileError(message)));
     });
-    m_appender = new ListAppender(Memo1, m_session->list().lines(), this);
+    m_appender = new ListAppender(Memo1, m_session->list().listed(), this);
+    // The grabs' links go into the editor, and from there into the list like any other edit.
+    m_session->setLinkTarget([this](const QStringList& values) { return m_appender->append(values); });
+    connect(m_session, &Session::statusText, this, &TAppForm::setStatusText);
     bindOptions();
 
     on(RetryFailedLines1, &QAction::triggered, &TAppForm::RetryFailedLines1Click);

@@ -26,36 +26,10 @@ const QString kStart = QStringLiteral("START");
 const QString kStop = QStringLiteral("STOP");
 const QString kStopping = QStringLiteral("Stopping...");
 
-// The main window as the grabs' sink, and the holder of their jobs: a child of the main window, so that
-// the jobs end, and wait for their threads, before it does.
-class FormGrabs final : public QObject, public grabber::LinkSink {
-    Q_OBJECT
-
-public:
-    explicit FormGrabs(TAppForm& form) : QObject(&form), m_form(form), m_jobs(*this) {}
-
-    grabber::GrabberJobs& jobs() { return m_jobs; }
-
-    int append(const QStringList& values) override { return m_form.AppendGrabbedUrls(values); }
-    void showStatus(const QString& text) override { m_form.ShowStatusText(text); }
-    QString userAgent() const override { return m_form.userAgentText(); }
-    engine::NetworkSettings network() const override { return m_form.networkSettings(); }
-
-private:
-    TAppForm& m_form;
-    grabber::GrabberJobs m_jobs;
-};
-
 } // namespace
 
-grabber::GrabberJobs& GrabberJobsOf(TAppForm& form) {
-    if (auto* grabs = form.findChild<FormGrabs*>(QString(), Qt::FindDirectChildrenOnly))
-        return grabs->jobs();
-    return (new FormGrabs(form))->jobs();
-}
-
 TFormURLGrabber* TFormURLGrabber::Open(TAppForm& form) {
-    auto* window = new TFormURLGrabber(GrabberJobsOf(form), form.desktop(), form.makerWebSite(), &form);
+    auto* window = new TFormURLGrabber(form.session().grabs(), form.desktop(), form.makerWebSite(), &form);
     window->show();
     return window;
 }
@@ -239,5 +213,3 @@ void TFormURLGrabber::Button2Click() {
 }
 
 } // namespace ornivex::app
-
-#include "formurlgrabber.moc"

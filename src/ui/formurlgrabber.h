@@ -20,10 +20,6 @@ namespace ornivex::app {
 class Desktop;
 class TAppForm;
 
-// The grabs of the main window's grabber windows, made at their first use; the main window is their
-// sink, and their end stops every crawl and waits for it.
-grabber::GrabberJobs& GrabberJobsOf(TAppForm& form);
-
 // The URL grabber window: its fields, its START/STOP button and its status bar, bound to the GrabJob of
 // each START, which fetches the page given by address and hands the links on it that pass the window's
 // scope and "Contains:" tests to the main window's URL list. Modeless; any number may be open and crawl

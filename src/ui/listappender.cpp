@@ -8,8 +8,8 @@
 
 namespace ornivex::app {
 
-ListAppender::ListAppender(QPlainTextEdit* editor, engine::UrlList& lines, QObject* parent)
-    : QObject(parent), m_editor(editor), m_listed(lines) {
+ListAppender::ListAppender(QPlainTextEdit* editor, grabber::ListedLines& listed, QObject* parent)
+    : QObject(parent), m_editor(editor), m_listed(listed) {
 }
 
 int ListAppender::append(const QStringList& values) {

@@ -21,8 +21,8 @@ class ListAppender final : public QObject {
 public:
     static constexpr qsizetype kSliceLines = 2000;
 
-    // lines: the editor's lines, kept up to date on every change of its text; the appender follows them.
-    ListAppender(QPlainTextEdit* editor, engine::UrlList& lines, QObject* parent = nullptr);
+    // listed: the duplicate test of the list the editor's text is kept in.
+    ListAppender(QPlainTextEdit* editor, grabber::ListedLines& listed, QObject* parent = nullptr);
 
     // Takes the values that are neither a line of the list nor waiting, in their order, and inserts the
     // first slice of them at once. Returns how many were taken.
@@ -37,7 +37,7 @@ private:
     void insertSlice();
 
     QPlainTextEdit* m_editor;
-    grabber::ListedLines m_listed;
+    grabber::ListedLines& m_listed;
     QStringList m_waiting;
     qsizetype m_next = 0;   // the first value of m_waiting not inserted yet
     int m_ownRevision = -1; // the document's revision after the last slice, while more may join it

@@ -47,7 +47,7 @@ protected:
         return waitFor([&] { return startButton(w)->text() == "START" && startButton(w)->isEnabled(); },
                        timeoutMs);
     }
-    int runningThreads() { return app::GrabberJobsOf(form()).running(); }
+    int runningThreads() { return form().session().grabs().running(); }
     QStringList listLines() { return urlList()->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
     QString url(const std::string& path) { return qs(server.url(path)); }
     void page(const std::string& path, std::string body) {
