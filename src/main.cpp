@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
         return ornivex::app::RunCommandLine(app.arguments().mid(1), QCoreApplication::applicationFilePath(),
                                             stdout, stderr);
     }
-    return ornivex::app::RunOrnivex(argc, argv);
+    return ornivex::ui::RunOrnivex(argc, argv);
 }

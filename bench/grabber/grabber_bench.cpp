@@ -95,10 +95,10 @@ struct MainWindow {
     bool linked =
         QFile::link(QCoreApplication::applicationFilePath(), program.filePath(QStringLiteral("ornivex")));
     test::RecordingDesktop desktop;
-    app::TAppForm form{environment()};
+    ui::TAppForm form{environment()};
 
-    app::AppFormEnvironment environment() {
-        app::AppFormEnvironment e;
+    ui::AppFormEnvironment environment() {
+        ui::AppFormEnvironment e;
         e.executablePath = program.filePath(QStringLiteral("ornivex"));
         e.desktop = &desktop;
         e.makerServices.host = QStringLiteral("127.0.0.1:1"); // the update check stays on this machine
@@ -120,14 +120,14 @@ void GrabIntoList(benchmark::State& state) {
                  [&page](const test::Request&, test::Connection& c) { c.respond("HTTP/1.1 200 OK", page); });
     const QString list = ArchiveList(listLines);
     MainWindow window;
-    app::TAppForm& form = window.form;
+    ui::TAppForm& form = window.form;
     form.show();
     auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
     auto* status = form.findChild<QStatusBar*>(QStringLiteral("StatusBar1"))->findChild<QLabel*>();
 
     for (auto _ : state) {
         memo->setPlainText(list);
-        app::TFormURLGrabber* window = app::TFormURLGrabber::Open(form);
+        ui::TFormURLGrabber* window = ui::TFormURLGrabber::Open(form);
         window->findChild<QLineEdit*>(QStringLiteral("Edit1"))
             ->setText(QString::fromStdString(server.url("/links.html")));
         auto* start = window->findChild<QPushButton*>(QStringLiteral("Button1"));
@@ -155,7 +155,7 @@ void GrabIntoList(benchmark::State& state) {
 // write of list.txt, as a hand-over per value would cost. Time per value, on a list of range(0) lines.
 void AppendOneByOne(benchmark::State& state) {
     MainWindow window;
-    app::TAppForm& form = window.form;
+    ui::TAppForm& form = window.form;
     const QString list = ArchiveList(int(state.range(0)));
     form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(list);
     int n = 0;

@@ -221,13 +221,13 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
 
     ornivex::test::RecordingDesktop desktop; // opens nothing and answers every question with No
     desktop.printMessages();
-    app::AppFormEnvironment environment;
+    ui::AppFormEnvironment environment;
     environment.executablePath = program.filePath(QStringLiteral("ornivex"));
     environment.desktop = &desktop;
     // The update check asks a port where nothing listens.
     environment.makerServices.host = QStringLiteral("127.0.0.1:1");
     environment.makerServices.checkTimeoutMs = 2000;
-    app::TAppForm form(environment);
+    ui::TAppForm form(environment);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return false;
@@ -242,7 +242,7 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
     form.findChild<QCheckBox*>(QStringLiteral("CheckBox5"))->setChecked(false); // no overwrite
 
     struct Grabber {
-        app::TFormURLGrabber* window;
+        ui::TFormURLGrabber* window;
         QPushButton* start;
         bool started = false;
         double endedAtMs = -1;
@@ -251,7 +251,7 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
     std::vector<Grabber> grabbers;
     if (withGrabbers) {
         for (int k = 0; k < kGrabbers; ++k) {
-            app::TFormURLGrabber* window = app::TFormURLGrabber::Open(form);
+            ui::TFormURLGrabber* window = ui::TFormURLGrabber::Open(form);
             window->findChild<QLineEdit*>(QStringLiteral("Edit1"))
                 ->setText(Url(server, "/page/" + std::to_string(k) + ".html"));
             grabbers.push_back({window, window->findChild<QPushButton*>(QStringLiteral("Button1"))});

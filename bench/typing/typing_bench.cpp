@@ -25,6 +25,7 @@
 #include <vector>
 
 using namespace ornivex::app;
+using namespace ornivex::ui;
 using Clock = std::chrono::steady_clock;
 
 namespace {

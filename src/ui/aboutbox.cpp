@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QWindow>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 namespace {
 
@@ -291,4 +291,4 @@ void TAboutBox::LicensePrivacyPolicy1Click() {
     m_desktop.openUrl(QUrl::fromLocalFile(license));
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -14,7 +14,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 class Desktop;
 class WindowDrag;
@@ -84,4 +84,4 @@ private:
     QTimer* tmTimer;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -39,7 +39,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 namespace {
 
@@ -97,7 +97,7 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), m_desktop(environment.desktop), m_executablePath(environment.executablePath),
       m_makerWebSite(environment.makerWebSite.isEmpty() ? QStringLiteral(ORNIVEX_MAKER_WEB_SITE)
                                                         : environment.makerWebSite),
-      m_session(new Session(environment.network, environment.scheduleSecondMs, this)) {
+      m_session(new app::Session(environment.network, environment.scheduleSecondMs, this)) {
     Q_ASSERT(m_desktop);
     setObjectName(QStringLiteral("AppForm"));
     setFont(tahoma(8));
@@ -242,7 +242,7 @@ void TAppForm::buildLayout() {
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->addItems(UserAgents());
+    ComboBox1->addItems(app::UserAgents());
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     row->addWidget(ComboBox1, 1);
@@ -336,13 +336,13 @@ void TAppForm::connectHandlers() {
     on(BitBtn4, &QPushButton::clicked, &TAppForm::BitBtn4Click);
     // Every change of the list, whatever made it, reaches the run's lines and list.txt.
     m_listMirror = new ListMirror(Memo1->document(), m_session->list(), this);
-    connect(&m_session->list(), &UrlListModel::writeFailed, this, [this](const QString& message) {
-        ShowStandardError(*m_desktop, this, std::make_exception_ptr(FileError(message)));
+    connect(&m_session->list(), &app::UrlListModel::writeFailed, this, [this](const QString& message) {
+        ShowStandardError(*m_desktop, this, std::make_exception_ptr(app::FileError(message)));
     });
     m_appender = new ListAppender(Memo1, m_session->list().listed(), this);
     // The grabs' links go into the editor, and from there into the list like any other edit.
     m_session->setLinkTarget([this](const QStringList& values) { return m_appender->append(values); });
-    connect(m_session, &Session::statusText, this, &TAppForm::setStatusText);
+    connect(m_session, &app::Session::statusText, this, &TAppForm::setStatusText);
     bindOptions();
 
     on(RetryFailedLines1, &QAction::triggered, &TAppForm::RetryFailedLines1Click);
@@ -378,16 +378,16 @@ void TAppForm::connectHandlers() {
     on(TimerMultiThreadStatus, &QTimer::timeout, &TAppForm::TimerMultiThreadStatusTimer);
     connectRun();
     // A scheduled run starts as a click of the start button would start it.
-    connect(m_session, &Session::scheduledRunDue, BitBtn1, &QPushButton::click);
+    connect(m_session, &app::Session::scheduledRunDue, BitBtn1, &QPushButton::click);
 }
 
 void TAppForm::bindOptions() {
-    for (const OptionRow& row : OptionRows()) {
+    for (const app::OptionRow& row : app::OptionRows()) {
         if (!row.control)
             continue;
         QObject* control = findChild<QObject*>(QString::fromLatin1(row.control));
         Q_ASSERT(control);
-        const Option id = row.id;
+        const app::Option id = row.id;
         auto set = [this, id](auto value) {
             guarded([&] {
                 if constexpr (std::is_same_v<decltype(value), bool>)
@@ -406,14 +406,14 @@ void TAppForm::bindOptions() {
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             connect(combo, &QComboBox::currentTextChanged, this, set);
     }
-    connect(&m_session->options(), &SessionOptions::changed, this, &TAppForm::showOption);
-    for (const OptionRow& row : OptionRows())
+    connect(&m_session->options(), &app::SessionOptions::changed, this, &TAppForm::showOption);
+    for (const app::OptionRow& row : app::OptionRows())
         showOption(row.id);
 }
 
-void TAppForm::showOption(Option id) {
-    const OptionRow& row = RowOf(id);
-    if (id == Option::ShowSettings) {
+void TAppForm::showOption(app::Option id) {
+    const app::OptionRow& row = app::RowOf(id);
+    if (id == app::Option::ShowSettings) {
         Panel4->setVisible(m_session->options().flag(id));
         Panel5->setVisible(m_session->options().flag(id));
     }
@@ -450,7 +450,7 @@ void TAppForm::FormCreate() {
     setWindowTitle(m_identity.AppCaption);
 
     const QString dataFolder =
-        ResolveDataFolder(m_executablePath, m_identity.CompanyName(), m_identity.ProductName());
+        app::ResolveDataFolder(m_executablePath, m_identity.CompanyName(), m_identity.ProductName());
     m_session->open(dataFolder,
                     [this](std::exception_ptr error) { ShowStandardError(*m_desktop, this, error); });
     m_listMirror->restore(m_session->listPath());
@@ -497,7 +497,7 @@ void TAppForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TAppForm::BitBtn1Click() {
-    RunHandOver& run = m_session->run();
+    app::RunHandOver& run = m_session->run();
     if (run.going()) {
         run.requestStop();
         showRunPhase();
@@ -507,7 +507,7 @@ void TAppForm::BitBtn1Click() {
     if (!m_session->saveFolderWritable()) {
         m_desktop->message(this, Desktop::Icon::Warning, QStringLiteral("WARNING"),
                            QStringLiteral("Cannot write to folder: ") +
-                               m_session->options().text(Option::SaveLocation) + QStringLiteral("\n\n") +
+                               m_session->options().text(app::Option::SaveLocation) + QStringLiteral("\n\n") +
                                QStringLiteral("Please change the location or run the application with "
                                               "administrator privileges!"));
         m_session->resetSaveFolder();
@@ -523,15 +523,15 @@ void TAppForm::BitBtn1Click() {
 // The start button's caption and state follow the run's phase.
 void TAppForm::showRunPhase() {
     switch (m_session->run().phase()) {
-    case RunHandOver::Phase::Idle:
+    case app::RunHandOver::Phase::Idle:
         BitBtn1->setText(kDownloadAll);
         BitBtn1->setEnabled(true);
         break;
-    case RunHandOver::Phase::Running:
+    case app::RunHandOver::Phase::Running:
         BitBtn1->setText(kStop);
         BitBtn1->setEnabled(true);
         break;
-    case RunHandOver::Phase::Stopping:
+    case app::RunHandOver::Phase::Stopping:
         BitBtn1->setText(kStopping);
         BitBtn1->setEnabled(false);
         break;
@@ -558,7 +558,7 @@ void TAppForm::showRunAfterwards() {
 }
 
 void TAppForm::RetryFailedLines1Click() {
-    RunHandOver& run = m_session->run();
+    app::RunHandOver& run = m_session->run();
     const QStringList lines = run.state().report.failedLines();
     if (run.going() || lines.isEmpty())
         return;
@@ -597,29 +597,29 @@ void TAppForm::TimerMultiThreadStatusTimer() {
 
 // What a run hands over to the UI thread.
 void TAppForm::connectRun() {
-    RunHandOver* run = &m_session->run();
-    connect(run, &RunHandOver::busy, this, [this] {
+    app::RunHandOver* run = &m_session->run();
+    connect(run, &app::RunHandOver::busy, this, [this] {
         if (!m_busyCursor) {
             QApplication::setOverrideCursor(Qt::BusyCursor);
             m_busyCursor = true;
         }
     });
-    connect(run, &RunHandOver::statusTimerWanted, TimerMultiThreadStatus, qOverload<>(&QTimer::start));
-    connect(run, &RunHandOver::fetchStarted, this,
+    connect(run, &app::RunHandOver::statusTimerWanted, TimerMultiThreadStatus, qOverload<>(&QTimer::start));
+    connect(run, &app::RunHandOver::fetchStarted, this,
             [this](const QString& line) { setStatusText(StartStatusText(line)); });
-    connect(run, &RunHandOver::redirected, this, [this](const QString& newAddress) {
+    connect(run, &app::RunHandOver::redirected, this, [this](const QString& newAddress) {
         if (!multiThreaded())
             setStatusText(RedirectStatusText(newAddress));
     });
-    connect(run, &RunHandOver::progress, this, [this](int percent) {
+    connect(run, &app::RunHandOver::progress, this, [this](int percent) {
         if (!multiThreaded())
             ProgressBar1->setValue(percent);
     });
-    connect(run, &RunHandOver::errorLogLine, Memo2, &QPlainTextEdit::appendPlainText);
-    connect(run, &RunHandOver::errorBox, this, [this](const QString& text) {
+    connect(run, &app::RunHandOver::errorLogLine, Memo2, &QPlainTextEdit::appendPlainText);
+    connect(run, &app::RunHandOver::errorBox, this, [this](const QString& text) {
         m_desktop->message(this, Desktop::Icon::Error, QStringLiteral("ERROR"), text);
     });
-    connect(run, &RunHandOver::finished, this,
+    connect(run, &app::RunHandOver::finished, this,
             [this](quint32 elapsedMs) { guarded([&] { IslemTamam(elapsedMs); }); });
 }
 
@@ -642,7 +642,7 @@ void TAppForm::BitBtn2Click() {
 }
 
 void TAppForm::BitBtn4Click() {
-    m_desktop->openUrl(QUrl::fromLocalFile(m_session->options().text(Option::SaveLocation)));
+    m_desktop->openUrl(QUrl::fromLocalFile(m_session->options().text(app::Option::SaveLocation)));
 }
 
 void TAppForm::ClearUrlList() {
@@ -656,14 +656,14 @@ void TAppForm::LoadUrlList() {
     const std::optional<ListFileChoice> choice = m_desktop->openListFile(this);
     if (!choice)
         return;
-    Memo1->setPlainText(LoadUrlListFile(choice->path, choice->encoding));
+    Memo1->setPlainText(app::LoadUrlListFile(choice->path, choice->encoding));
 }
 
 void TAppForm::SaveUrlList() {
     const std::optional<ListFileChoice> choice = m_desktop->saveListFile(this);
     if (!choice)
         return;
-    SaveUrlListFile(choice->path, Memo1->toPlainText(), choice->encoding);
+    app::SaveUrlListFile(choice->path, Memo1->toPlainText(), choice->encoding);
 }
 
 void TAppForm::OpenScheduler() {
@@ -674,7 +674,7 @@ void TAppForm::OpenScheduler() {
 void TAppForm::ResetToDefaults1Click() {
     if (!m_desktop->askYesNo(QString::fromLatin1(ApplicationTitle), QStringLiteral("Restart Application?")))
         return;
-    ResetActions actions = ResetActions::System();
+    app::ResetActions actions = app::ResetActions::System();
     actions.startProgram = [this](const QString& executable) {
         return m_desktop->startProgram(executable);
     };
@@ -702,7 +702,7 @@ void TAppForm::ShowStatusText(const QString& text) {
 }
 
 QString TAppForm::userAgentText() const {
-    return m_session->options().text(Option::UserAgent);
+    return m_session->options().text(app::Option::UserAgent);
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

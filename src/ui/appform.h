@@ -24,7 +24,7 @@ namespace ornivex::services {
 class TChecker;
 }
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 class Desktop;
 class ListAppender;
@@ -58,7 +58,7 @@ public:
     const services::AppIdentity& identity() const { return m_identity; }
     Desktop& desktop() const { return *m_desktop; }
     // The program's state, which this window shows and changes.
-    Session& session() const { return *m_session; }
+    app::Session& session() const { return *m_session; }
 
     // The start/stop button's click: starts a run, or asks the running one to stop.
     void BitBtn1Click();
@@ -104,8 +104,8 @@ private:
     void FormCreate();
     // Every option's control follows the session's value, and a user's change goes to the session.
     void bindOptions();
-    void showOption(Option id);
-    bool multiThreaded() const { return m_session->options().flag(Option::MultiThreaded); }
+    void showOption(app::Option id);
+    bool multiThreaded() const { return m_session->options().flag(app::Option::MultiThreaded); }
 
     template <typename Handler> void guarded(Handler&& handler);
     void setStatusText(const QString& text);
@@ -129,7 +129,7 @@ private:
     Desktop* m_desktop;
     QString m_executablePath;
     QString m_makerWebSite;
-    Session* m_session; // a child, made first
+    app::Session* m_session; // a child, made first
 
     services::AppIdentity m_identity;
     ListMirror* m_listMirror = nullptr;
@@ -205,4 +205,4 @@ private:
     std::shared_ptr<services::TChecker> m_checker;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 namespace {
 
@@ -97,4 +97,4 @@ void TAppForm::About1Click() {
     m_desktop->execModal(box);
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

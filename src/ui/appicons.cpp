@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QPalette>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 namespace {
 
@@ -78,4 +78,4 @@ QIcon CommandIcon(ClipboardCommand command) {
     return icon;
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

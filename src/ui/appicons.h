@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QStyle>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // The program's own icon, in every size it ships.
 QIcon AppIcon();
@@ -17,4 +17,4 @@ enum class ClipboardCommand { Cut, Copy, Paste };
 // The desktop theme's "edit-cut", "edit-copy" or "edit-paste", else a simple drawing of the program's own.
 QIcon CommandIcon(ClipboardCommand command);
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

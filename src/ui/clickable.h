@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <functional>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // A widget that runs onClick when the left button is pressed and released over it. Children that take no
 // mouse input of their own (labels, images) pass their clicks on to it.
@@ -33,4 +33,4 @@ protected:
 using ClickLabel = Clickable<QLabel>;
 using ClickPanel = Clickable<QFrame>;
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

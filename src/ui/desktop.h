@@ -9,12 +9,12 @@
 class QDialog;
 class QWidget;
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // A list file chosen in the open or save dialog, with the dialog's "Encoding:" choice.
 struct ListFileChoice {
     QString path;
-    ListEncoding encoding = ListEncoding::Ansi; // "ANSI"; any other choice is UTF-8
+    app::ListEncoding encoding = app::ListEncoding::Ansi; // "ANSI"; any other choice is UTF-8
 };
 
 // What the windows ask of the desktop and of the process: message boxes, file and folder dialogs, modal
@@ -53,4 +53,4 @@ public:
     virtual void endProcessNow() = 0;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -1,6 +1,6 @@
 #include "ui/errortext.h"
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 QString StandardErrorText(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.')
@@ -8,4 +8,4 @@ QString StandardErrorText(const QString& message) {
     return message;
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // The caption of the standard error box and of boxes without a caption of their own.
 inline constexpr char ApplicationTitle[] = "Ornivex";
@@ -11,4 +11,4 @@ inline constexpr char ApplicationTitle[] = "Ornivex";
 // comes after "." in the character table (so "!" stays, "?" or a letter gets one).
 QString StandardErrorText(const QString& message);
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 namespace {
 
@@ -204,4 +204,4 @@ void TFeedbackForm::BitBtn1Click() {
     }
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -13,7 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 class Desktop;
 
@@ -59,4 +59,4 @@ private:
     QPushButton* BitBtn1;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -9,14 +9,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 namespace {
 const QString kCancel = QStringLiteral("Cancel");
 const QString kStop = QStringLiteral("STOP");
 } // namespace
 
-TScheduleForm::TScheduleForm(Scheduler& scheduler, QWidget* parent)
+TScheduleForm::TScheduleForm(app::Scheduler& scheduler, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_scheduler(scheduler) {
     setObjectName(QStringLiteral("ScheduleForm"));
@@ -57,7 +57,7 @@ TScheduleForm::TScheduleForm(Scheduler& scheduler, QWidget* parent)
     setFixedSize(QSize(244, 104).expandedTo(sizeHint()));
 
     showActive(scheduler.active());
-    connect(&scheduler, &Scheduler::activeChanged, this, &TScheduleForm::showActive);
+    connect(&scheduler, &app::Scheduler::activeChanged, this, &TScheduleForm::showActive);
 
     connect(Button1, &QPushButton::clicked, this, &TScheduleForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TScheduleForm::Button2Click);
@@ -84,4 +84,4 @@ void TScheduleForm::showActive(bool active) {
     Button2->setText(active ? kStop : kCancel);
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -7,8 +7,10 @@ class QPushButton;
 class QSpinBox;
 
 namespace ornivex::app {
-
 class Scheduler;
+} // namespace ornivex::app
+
+namespace ornivex::ui {
 
 // The scheduler window: the schedule's interval in seconds, "Start Now", and "OK" / "Cancel" (captioned
 // "STOP" while a schedule is set).
@@ -16,7 +18,7 @@ class TScheduleForm final : public QDialog {
     Q_OBJECT
 
 public:
-    TScheduleForm(Scheduler& scheduler, QWidget* parent);
+    TScheduleForm(app::Scheduler& scheduler, QWidget* parent);
 
     void Button1Click();
     void Button2Click();
@@ -26,11 +28,11 @@ private:
     // The spin box's text as a whole number of seconds; any other text reads as 0.
     qint64 enteredSeconds() const;
 
-    Scheduler& m_scheduler;
+    app::Scheduler& m_scheduler;
     QSpinBox* SpinEdit1;
     QCheckBox* CheckBox1;
     QPushButton* Button1;
     QPushButton* Button2;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

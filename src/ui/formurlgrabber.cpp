@@ -18,7 +18,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 namespace {
 
@@ -212,4 +212,4 @@ void TFormURLGrabber::Button2Click() {
     close();
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -15,7 +15,7 @@ namespace ornivex::grabber {
 class GrabberJobs;
 }
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 class Desktop;
 class TAppForm;
@@ -70,4 +70,4 @@ private:
     QLabel* m_statusText;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 ListAppender::ListAppender(QPlainTextEdit* editor, grabber::ListedLines& listed, QObject* parent)
     : QObject(parent), m_editor(editor), m_listed(listed) {
@@ -74,4 +74,4 @@ void ListAppender::insertSlice() {
     }
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

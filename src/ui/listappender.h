@@ -8,7 +8,7 @@
 
 class QPlainTextEdit;
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // Appends grabbed values to the end of the URL list editor. A large batch goes in slices, one per pass of
 // the event loop, so that thousands of links never hold the window for long; the slices of what arrives
@@ -44,4 +44,4 @@ private:
     bool m_posted = false;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -6,9 +6,9 @@
 #include <QTextDocument>
 #include <algorithm>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
-ListMirror::ListMirror(QTextDocument* document, UrlListModel& model, QObject* parent)
+ListMirror::ListMirror(QTextDocument* document, app::UrlListModel& model, QObject* parent)
     : QObject(parent), m_document(document), m_model(model), m_blockCount(document->blockCount()) {
     m_model.setBlocks(blockTexts(0, m_blockCount));
     connect(document, &QTextDocument::contentsChange, this, &ListMirror::contentsChange);
@@ -53,4 +53,4 @@ void ListMirror::contentsChange(int position, int removed, int added) {
     m_model.replaceBlocks(first, oldBlocks, blockTexts(first, newBlocks));
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -8,7 +8,7 @@ namespace ornivex::app {
 class UrlListModel;
 }
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // Reports every change of the URL list editor's text to the list model as the blocks it replaced, and
 // puts list.txt's text into the editor at start-up.
@@ -16,7 +16,7 @@ class ListMirror final : public QObject {
     Q_OBJECT
 
 public:
-    ListMirror(QTextDocument* document, UrlListModel& model, QObject* parent = nullptr);
+    ListMirror(QTextDocument* document, app::UrlListModel& model, QObject* parent = nullptr);
 
     // Start-up: reads list.txt into the editor, or keeps the editor's sample lines when there is none,
     // and keeps the file from then on.
@@ -27,8 +27,8 @@ private:
     QStringList blockTexts(int first, int count) const;
 
     QTextDocument* m_document;
-    UrlListModel& m_model;
+    app::UrlListModel& m_model;
     int m_blockCount;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 namespace {
 
@@ -214,4 +214,4 @@ void TNewVer::animate(bool open, std::function<void()> done) {
     m_animation->start();
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

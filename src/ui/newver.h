@@ -11,7 +11,7 @@ class QPushButton;
 class QTimer;
 class QVariantAnimation;
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 class Desktop;
 class WindowDrag;
@@ -71,4 +71,4 @@ private:
     QTimer* TimerLink;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -2,7 +2,7 @@
 
 #include "ui/standarderror.h"
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 OrnivexApplication::OrnivexApplication(int& argc, char** argv, Desktop& desktop)
     : QApplication(argc, argv), m_desktop(desktop) {
@@ -17,4 +17,4 @@ bool OrnivexApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

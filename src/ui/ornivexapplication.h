@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 class Desktop;
 
@@ -18,4 +18,4 @@ private:
     Desktop& m_desktop;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

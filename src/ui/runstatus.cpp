@@ -2,7 +2,7 @@
 
 #include "engine/runstate.h"
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 QString StartStatusText(const QString& line) {
     return QStringLiteral("Downloading ") + line + QStringLiteral("...");
@@ -19,4 +19,4 @@ QString CounterStatusText(const engine::RunCounters& counters) {
            QStringLiteral(" Total: ") + QString::number(counters.Total.load());
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

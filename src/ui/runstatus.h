@@ -6,7 +6,7 @@ namespace ornivex::engine {
 struct RunCounters;
 }
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // The status bar texts of a run.
 
@@ -17,4 +17,4 @@ QString RedirectStatusText(const QString& newAddress);
 // The counters of a multi-threaded run, shown every 100 ms.
 QString CounterStatusText(const engine::RunCounters& counters);
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -3,7 +3,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 void CentreOnScreen(QWidget& window) {
     if (const QScreen* screen = window.screen()) {
@@ -13,4 +13,4 @@ void CentreOnScreen(QWidget& window) {
     }
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

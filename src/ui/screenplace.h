@@ -2,9 +2,9 @@
 
 class QWidget;
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // Puts a window, frame included, in the middle of the free area of its screen.
 void CentreOnScreen(QWidget& window);
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

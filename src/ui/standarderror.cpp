@@ -5,12 +5,12 @@
 #include "ui/desktop.h"
 #include "ui/errortext.h"
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 QString ErrorMessage(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
-    } catch (const FileError& e) {
+    } catch (const app::FileError& e) {
         return e.message();
     } catch (const services::VersionError& e) {
         return e.message();
@@ -26,4 +26,4 @@ void ShowStandardError(Desktop& desktop, QWidget* parent, const std::exception_p
                     StandardErrorText(ErrorMessage(error)));
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 class Desktop;
 
@@ -25,4 +25,4 @@ template <typename Handler> void RunGuarded(Desktop& desktop, QWidget* parent, H
     }
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <semaphore.h>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 int RunOrnivex(int argc, char** argv) {
     // Marks a running instance for the system; a second instance starts all the same, so the result
@@ -43,4 +43,4 @@ int RunOrnivex(int argc, char** argv) {
     return result;
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // The program from its start to its end: the named semaphore, the application object with its title,
 // the main window, the message loop. Reads no argument and no environment variable of its own.
 int RunOrnivex(int argc, char** argv);
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

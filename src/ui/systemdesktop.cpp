@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 namespace {
 
@@ -57,7 +57,7 @@ std::optional<ListFileChoice> chooseListFile(QWidget* parent, QFileDialog::Accep
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return ListFileChoice{dialog.selectedFiles().constFirst(),
-                          encoding->currentIndex() == 0 ? ListEncoding::Ansi : ListEncoding::Utf8};
+                          encoding->currentIndex() == 0 ? app::ListEncoding::Ansi : app::ListEncoding::Utf8};
 }
 
 } // namespace
@@ -120,4 +120,4 @@ void SystemDesktop::endProcessNow() {
     std::_Exit(0);
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -2,7 +2,7 @@
 
 #include "ui/desktop.h"
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // The real desktop: QMessageBox, non-native file dialogs with an "Encoding:" choice, QDesktopServices.
 class SystemDesktop final : public Desktop {
@@ -20,4 +20,4 @@ public:
     void endProcessNow() override;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 WindowDrag::WindowDrag(QWidget* window) : QObject(window), m_window(window) {
 }
@@ -42,4 +42,4 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace ornivex::app {
+namespace ornivex::ui {
 
 // Moves a window with the mouse: a press of any button but the right one on a watched widget starts a
 // drag, each move shifts the window by the mouse's travel, the release ends it. The window's size stays.
@@ -26,4 +26,4 @@ private:
     int dy = 0;
 };
 
-} // namespace ornivex::app
+} // namespace ornivex::ui

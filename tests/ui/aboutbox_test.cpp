@@ -14,11 +14,11 @@ namespace {
 class AboutBoxTest : public FormFixture {
 protected:
     // Opens the window from the menu and runs test while it is open.
-    void withAbout(const std::function<void(app::TAboutBox&)>& test) {
+    void withAbout(const std::function<void(ui::TAboutBox&)>& test) {
         startForm();
         bool opened = false;
         desktop.onModal = [&](QDialog& dialog) {
-            auto* about = qobject_cast<app::TAboutBox*>(&dialog);
+            auto* about = qobject_cast<ui::TAboutBox*>(&dialog);
             ASSERT_NE(about, nullptr);
             opened = true;
             about->show();
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(AboutBoxTest, ItShowsTheProgramAndTheMakersAddresses) {
-    withAbout([&](app::TAboutBox& about) {
+    withAbout([&](ui::TAboutBox& about) {
         EXPECT_EQ(about.windowTitle(), QStringLiteral("About Ornivex"));
         EXPECT_EQ(about.parentWidget(), &form());
         EXPECT_EQ(about.size(), QSize(446, 374));
@@ -59,11 +59,11 @@ TEST_F(AboutBoxTest, ItShowsTheProgramAndTheMakersAddresses) {
 }
 
 TEST_F(AboutBoxTest, LicenseOpensTheFileBesideTheProgramOrSaysItIsMissing) {
-    withAbout([&](app::TAboutBox& about) {
+    withAbout([&](ui::TAboutBox& about) {
         QAction* license = about.findChild<QAction*>(QStringLiteral("LicensePrivacyPolicy1"));
         license->trigger();
         ASSERT_EQ(desktop.messages().size(), 1u);
-        EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Error);
+        EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Error);
         EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("License"));
         EXPECT_EQ(desktop.messages()[0].text, QStringLiteral("File not found!"));
         EXPECT_TRUE(desktop.openedUrls.empty());
@@ -77,7 +77,7 @@ TEST_F(AboutBoxTest, LicenseOpensTheFileBesideTheProgramOrSaysItIsMissing) {
 }
 
 TEST_F(AboutBoxTest, TheInfoMenuOpensBelowItsButtonAndTheClickThatClosesItDoesNotReopenIt) {
-    withAbout([&](app::TAboutBox& about) {
+    withAbout([&](ui::TAboutBox& about) {
         quint32 now = 1000;
         std::vector<QPoint> shown;
         about.setTickSource([&] { return now; });
@@ -100,14 +100,14 @@ TEST_F(AboutBoxTest, TheInfoMenuOpensBelowItsButtonAndTheClickThatClosesItDoesNo
 
 TEST_F(AboutBoxTest, EscapeOnEitherButtonClosesTheWindow) {
     for (const char* name : {"BitBtn1", "BitBtn2"}) {
-        withAbout([&](app::TAboutBox& about) {
+        withAbout([&](ui::TAboutBox& about) {
             auto* button = about.findChild<QPushButton*>(QString::fromLatin1(name));
             button->setFocus();
             QTest::keyClick(button, Qt::Key_Escape);
             EXPECT_FALSE(about.isVisible()) << name;
         });
     }
-    withAbout([&](app::TAboutBox& about) {
+    withAbout([&](ui::TAboutBox& about) {
         about.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
         EXPECT_FALSE(about.isVisible());
         EXPECT_EQ(about.result(), QDialog::Accepted);
@@ -115,7 +115,7 @@ TEST_F(AboutBoxTest, EscapeOnEitherButtonClosesTheWindow) {
 }
 
 TEST_F(AboutBoxTest, ItIsDraggedByItsPanelAndItsLogo) {
-    withAbout([&](app::TAboutBox& about) {
+    withAbout([&](ui::TAboutBox& about) {
         const QPoint start = about.pos();
         for (const char* handle : {"Panel1", "Image2"}) {
             auto* grip = about.findChild<QWidget*>(QString::fromLatin1(handle));
@@ -134,7 +134,7 @@ TEST_F(AboutBoxTest, ItIsDraggedByItsPanelAndItsLogo) {
 }
 
 TEST_F(AboutBoxTest, GreenLettersRainInTheMarginOnTheGridOfTheWindowsOuterSize) {
-    withAbout([&](app::TAboutBox& about) {
+    withAbout([&](ui::TAboutBox& about) {
         EXPECT_TRUE(about.findChild<QTimer*>(QStringLiteral("tmTimer"))->isActive());
         EXPECT_EQ(about.findChild<QTimer*>(QStringLiteral("tmTimer"))->interval(), 50);
         const services::RainModel& rain = about.rain();

@@ -24,7 +24,7 @@ QString desktopFolder() {
 using AppFormTest = FormFixture;
 
 TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) {
-    app::TAppForm& f = startForm();
+    ui::TAppForm& f = startForm();
 
     EXPECT_EQ(f.windowTitle(), QStringLiteral("KESTRAL - Ornivex"));
     EXPECT_EQ(f.identity().AppVersion, QStringLiteral("3.3"));
@@ -84,10 +84,10 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
     QFile::remove(executable());
     program.write(QStringLiteral("ornivex"), "not a program");
-    app::TAppForm& f = startForm();
+    ui::TAppForm& f = startForm();
     ASSERT_EQ(desktop.messages().size(), 1u);
     EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("Ornivex"));
-    EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Error);
+    EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Error);
     EXPECT_EQ(f.windowTitle(), QStringLiteral(" - "));
     EXPECT_EQ(f.identity().AppVersion, QStringLiteral("65535.65535"));
     // The rest of the start-up still ran.
@@ -224,24 +224,23 @@ TEST_F(AppFormTest, TheEditMenuWorksOnTheUrlListWhereverTheFocusIs) {
 TEST_F(AppFormTest, LoadAndSaveUseTheFileAndEncodingChosenInTheDialog) {
     startForm();
     program.write(QStringLiteral("in.txt"), "\xEF\xBB\xBFhttp://b.test/\xC3\xA9\r\nhttp://b.test/2");
-    desktop.openChoice = app::ListFileChoice{program.file(QStringLiteral("in.txt")), app::ListEncoding::Utf8};
+    desktop.openChoice = ui::ListFileChoice{program.file(QStringLiteral("in.txt")), app::ListEncoding::Utf8};
     QTest::mouseClick(widget<QPushButton>("Button2"), Qt::LeftButton); // "Load List"
     EXPECT_EQ(urlList()->toPlainText(), QStringLiteral("http://b.test/\u00e9\nhttp://b.test/2"));
     EXPECT_EQ(keptListFile(), "http://b.test/\xC3\xA9\r\nhttp://b.test/2\r\n");
 
-    desktop.saveChoice =
-        app::ListFileChoice{program.file(QStringLiteral("out.txt")), app::ListEncoding::Utf8};
+    desktop.saveChoice = ui::ListFileChoice{program.file(QStringLiteral("out.txt")), app::ListEncoding::Utf8};
     action("SaveURLList1")->trigger();
     EXPECT_EQ(program.read(QStringLiteral("out.txt")),
               "\xEF\xBB\xBFhttp://b.test/\xC3\xA9\r\nhttp://b.test/2");
 
     // A file that cannot be read reaches the standard error box and leaves the list alone.
     desktop.openChoice =
-        app::ListFileChoice{program.file(QStringLiteral("missing.txt")), app::ListEncoding::Ansi};
+        ui::ListFileChoice{program.file(QStringLiteral("missing.txt")), app::ListEncoding::Ansi};
     action("LoadURLList1")->trigger();
     ASSERT_EQ(desktop.messages().size(), 1u);
     EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("Ornivex"));
-    EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Error);
+    EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Error);
     EXPECT_TRUE(desktop.messages()[0].text.endsWith(u'.'));
     EXPECT_EQ(urlList()->toPlainText(), QStringLiteral("http://b.test/\u00e9\nhttp://b.test/2"));
 
@@ -311,7 +310,7 @@ TEST_F(AppFormTest, ResetToDefaultsAsksThenRemovesTheFilesAndRestarts) {
     program.write(QStringLiteral("list.txt"), "http://a.test/\r\n");
     startForm();
     bool closed = false;
-    QObject::connect(&form(), &app::TAppForm::closed, [&] { closed = true; });
+    QObject::connect(&form(), &ui::TAppForm::closed, [&] { closed = true; });
 
     action("ResettoDefaults1")->trigger();
     EXPECT_EQ(desktop.questions(), QStringList(QStringLiteral("Ornivex|Restart Application?")));

@@ -24,11 +24,11 @@ protected:
     }
 
     // Opens the window from the menu and runs test while it is open; the window's result afterwards.
-    int withFeedback(const std::function<void(app::TFeedbackForm&)>& test) {
+    int withFeedback(const std::function<void(ui::TFeedbackForm&)>& test) {
         startForm();
         int result = -1;
         desktop.onModal = [&](QDialog& dialog) {
-            auto* feedback = qobject_cast<app::TFeedbackForm*>(&dialog);
+            auto* feedback = qobject_cast<ui::TFeedbackForm*>(&dialog);
             ASSERT_NE(feedback, nullptr);
             feedback->show();
             test(*feedback);
@@ -38,12 +38,12 @@ protected:
         return result;
     }
 
-    template <typename T> static T* child(app::TFeedbackForm& f, const char* name) {
+    template <typename T> static T* child(ui::TFeedbackForm& f, const char* name) {
         T* found = f.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    static void send(app::TFeedbackForm& f) { child<QPushButton>(f, "BitBtn1")->click(); }
+    static void send(ui::TFeedbackForm& f) { child<QPushButton>(f, "BitBtn1")->click(); }
     static void click(QWidget* w) {
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     }
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(FeedbackFormTest, ItOpensEmptyWithItsTextsAndLimits) {
-    withFeedback([&](app::TFeedbackForm& f) {
+    withFeedback([&](ui::TFeedbackForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Ornivex feedback"));
         EXPECT_EQ(f.size(), QSize(525, 326));
         EXPECT_EQ(child<QLabel>(f, "Label1")->text(),
@@ -80,7 +80,7 @@ TEST_F(FeedbackFormTest, ItOpensEmptyWithItsTextsAndLimits) {
 }
 
 TEST_F(FeedbackFormTest, TheChosenMoodPanelLooksPressedAndThereIsNoWayBackToNone) {
-    withFeedback([&](app::TFeedbackForm& f) {
+    withFeedback([&](ui::TFeedbackForm& f) {
         auto* like = child<QFrame>(f, "Panel4");
         auto* dislike = child<QFrame>(f, "Panel5");
         const QPalette colours = QApplication::palette();
@@ -106,7 +106,7 @@ TEST_F(FeedbackFormTest, TheChosenMoodPanelLooksPressedAndThereIsNoWayBackToNone
 }
 
 TEST_F(FeedbackFormTest, NothingToSayBeepsAndABadAddressIsRefusedBeforeAnythingIsSent) {
-    const int result = withFeedback([&](app::TFeedbackForm& f) {
+    const int result = withFeedback([&](ui::TFeedbackForm& f) {
         child<QPlainTextEdit>(f, "Memo1")->setPlainText(QStringLiteral(" \n\t\n"));
         send(f);
         EXPECT_EQ(desktop.beeps, 1);
@@ -116,7 +116,7 @@ TEST_F(FeedbackFormTest, NothingToSayBeepsAndABadAddressIsRefusedBeforeAnythingI
         child<QLineEdit>(f, "Edit1")->setText(QStringLiteral("me@examplecom"));
         send(f);
         ASSERT_EQ(desktop.messages().size(), 1u);
-        EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Error);
+        EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Error);
         EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("Failure"));
         EXPECT_EQ(desktop.messages()[0].text, QStringLiteral("Invalid e-mail address!"));
         EXPECT_EQ(child<QLineEdit>(f, "Edit1")->text(), QStringLiteral("me@examplecom"));
@@ -127,7 +127,7 @@ TEST_F(FeedbackFormTest, NothingToSayBeepsAndABadAddressIsRefusedBeforeAnythingI
 
 TEST_F(FeedbackFormTest, ALikeWithoutTextOrAddressIsSentAsFourLinesAndConfirmed) {
     answer("OK\r\n");
-    const int result = withFeedback([&](app::TFeedbackForm& f) {
+    const int result = withFeedback([&](ui::TFeedbackForm& f) {
         click(child<QFrame>(f, "Panel4"));
         send(f);
     });
@@ -138,14 +138,14 @@ TEST_F(FeedbackFormTest, ALikeWithoutTextOrAddressIsSentAsFourLinesAndConfirmed)
               QStringList({QStringLiteral("cmd=feedback"), QStringLiteral("appname=KESTRAL - Ornivex"),
                            QStringLiteral("version=3.3"), QStringLiteral("feedback=I like it!\r")}));
     ASSERT_EQ(desktop.messages().size(), 1u);
-    EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Information);
+    EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Information);
     EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("Success"));
     EXPECT_EQ(desktop.messages()[0].text, QStringLiteral("Your feedback is received.\r\rThank you!"));
 }
 
 TEST_F(FeedbackFormTest, AReplyOtherThanOkKeepsTheWindowOpenForAnotherTry) {
     answer("OK\nmore");
-    const int result = withFeedback([&](app::TFeedbackForm& f) {
+    const int result = withFeedback([&](ui::TFeedbackForm& f) {
         click(child<QFrame>(f, "Panel5"));
         child<QPlainTextEdit>(f, "Memo1")->setPlainText(QStringLiteral("\n  Too slow.\n\nPlease fix.  \n"));
         child<QLineEdit>(f, "Edit1")->setText(QStringLiteral(" me@example.com "));
@@ -174,7 +174,7 @@ TEST_F(FeedbackFormTest, AReplyOtherThanOkKeepsTheWindowOpenForAnotherTry) {
 
 TEST_F(FeedbackFormTest, EscapeInTheMemoTheAddressOrOnSendCloses) {
     for (const char* name : {"Memo1", "Edit1", "BitBtn1"}) {
-        const int result = withFeedback([&](app::TFeedbackForm& f) {
+        const int result = withFeedback([&](ui::TFeedbackForm& f) {
             QWidget* target = child<QWidget>(f, name);
             target->setFocus();
             QTest::keyClick(target, Qt::Key_Escape);

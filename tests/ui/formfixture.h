@@ -51,9 +51,9 @@ protected:
     QString executable() const { return program.file(QStringLiteral("ornivex")); }
 
     // Creates and shows the main window, as start-up does.
-    app::TAppForm& startForm(int scheduleSecondMs = 1000) {
+    ui::TAppForm& startForm(int scheduleSecondMs = 1000) {
         closeForm();
-        app::AppFormEnvironment environment;
+        ui::AppFormEnvironment environment;
         environment.executablePath = executable();
         environment.desktop = &desktop;
         environment.network.connectTimeoutSec = 5;
@@ -62,7 +62,7 @@ protected:
         environment.makerServices = makerServices;
         environment.makerSecondMs = makerSecondMs;
         environment.makerWebSite = makerWebSite;
-        m_form = std::make_unique<app::TAppForm>(environment);
+        m_form = std::make_unique<ui::TAppForm>(environment);
         m_form->show();
         m_form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
@@ -82,7 +82,7 @@ protected:
         m_form.reset();
     }
 
-    app::TAppForm& form() { return *m_form; }
+    ui::TAppForm& form() { return *m_form; }
 
     template <typename T> T* widget(const char* name) {
         T* found = m_form->findChild<T*>(QString::fromLatin1(name));
@@ -135,7 +135,7 @@ protected:
     QString makerWebSite; // empty: the build's
 
 private:
-    std::unique_ptr<app::TAppForm> m_form;
+    std::unique_ptr<ui::TAppForm> m_form;
     std::vector<std::weak_ptr<const services::TChecker>> m_checks;
 };
 

@@ -22,9 +22,9 @@ protected:
         urlList()->setPlainText(QStringLiteral("https://kept.example/list-line\n"));
     }
 
-    app::TFormURLGrabber* openGrabber() {
+    ui::TFormURLGrabber* openGrabber() {
         action("URLGrabber1")->trigger();
-        const auto windows = form().findChildren<app::TFormURLGrabber*>();
+        const auto windows = form().findChildren<ui::TFormURLGrabber*>();
         return windows.isEmpty() ? nullptr : windows.last();
     }
 
@@ -39,11 +39,11 @@ protected:
     static QString grabberStatus(QWidget* w) { return in<QLabel>(w, "StatusPanel")->text(); }
 
     // Types the address and presses START; the crawl then runs in the background.
-    void start(app::TFormURLGrabber* w, const QString& url) {
+    void start(ui::TFormURLGrabber* w, const QString& url) {
         urlField(w)->setText(url);
         startButton(w)->click();
     }
-    bool waitIdle(app::TFormURLGrabber* w, int timeoutMs = 20000) {
+    bool waitIdle(ui::TFormURLGrabber* w, int timeoutMs = 20000) {
         return waitFor([&] { return startButton(w)->text() == "START" && startButton(w)->isEnabled(); },
                        timeoutMs);
     }
@@ -75,12 +75,12 @@ protected:
 };
 
 TEST_F(GrabberTest, MenuCommandAndToolButtonEachOpenANewWindow) {
-    app::TFormURLGrabber* first = openGrabber();
+    ui::TFormURLGrabber* first = openGrabber();
     widget<QPushButton>("Button1")->click(); // the "URL Grabber" tool button
-    const auto windows = form().findChildren<app::TFormURLGrabber*>();
+    const auto windows = form().findChildren<ui::TFormURLGrabber*>();
     ASSERT_EQ(windows.size(), 2);
     EXPECT_EQ(windows.first(), first);
-    for (app::TFormURLGrabber* w : windows) {
+    for (ui::TFormURLGrabber* w : windows) {
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(w->isWindow());
         EXPECT_FALSE(w->isModal());
@@ -100,10 +100,10 @@ TEST_F(GrabberTest, MenuCommandAndToolButtonEachOpenANewWindow) {
     }
     // The main window stays usable, and "Close" destroys the window.
     EXPECT_TRUE(form().isEnabled());
-    QPointer<app::TFormURLGrabber> closed = first;
+    QPointer<ui::TFormURLGrabber> closed = first;
     in<QPushButton>(first, "Button2")->click();
     EXPECT_TRUE(waitFor([&] { return closed.isNull(); }));
-    EXPECT_EQ(form().findChildren<app::TFormURLGrabber*>().size(), 1);
+    EXPECT_EQ(form().findChildren<ui::TFormURLGrabber*>().size(), 1);
 }
 
 // The URL field starts at the main window's maker web site: the build's, or the one it was given.
@@ -115,13 +115,13 @@ TEST_F(GrabberTest, TheAddressStartsAtTheMainWindowsMakerSite) {
 }
 
 TEST_F(GrabberTest, ABlankAddressWarnsAndLeavesTheFieldAsTyped) {
-    app::TFormURLGrabber* w = openGrabber();
+    ui::TFormURLGrabber* w = openGrabber();
     urlField(w)->setText("   ");
     startButton(w)->click();
     ASSERT_EQ(desktop.messages().size(), 1u);
     EXPECT_EQ(desktop.messages()[0].caption, "Warning");
     EXPECT_EQ(desktop.messages()[0].text, "Please enter URL!");
-    EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Warning);
+    EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Warning);
     EXPECT_EQ(urlField(w)->text(), "   ");
     EXPECT_EQ(startButton(w)->text(), "START");
     EXPECT_EQ(w->focusWidget(), urlField(w));
@@ -129,7 +129,7 @@ TEST_F(GrabberTest, ABlankAddressWarnsAndLeavesTheFieldAsTyped) {
 }
 
 TEST_F(GrabberTest, EnterCompletesTheTypedAddressBeforeTheProbe) {
-    app::TFormURLGrabber* w = openGrabber();
+    ui::TFormURLGrabber* w = openGrabber();
     w->activateWindow();
     urlField(w)->setFocus();
     urlField(w)->setText("localhost:1"); // completed to an address with no valid port: no request leaves
@@ -147,7 +147,7 @@ TEST_F(GrabberTest, ARedirectingStartShowsItsFinalAddressAndLinksResolveAgainstI
     page("/docs/index.html", R"(<a href="a.html">A</a> <a href="../up.html"> <img src="/img/logo.png">
 <a href="https://other.example/x"> <a href="a.html#part"> <a href="mailto:me@example.org">
 <a href="https://kept.example/list-line">)");
-    app::TFormURLGrabber* w = openGrabber();
+    ui::TFormURLGrabber* w = openGrabber();
     const int beeps = desktop.beeps;
     start(w, url("/start"));
     ASSERT_TRUE(waitIdle(w));
@@ -178,7 +178,7 @@ TEST_F(GrabberTest, ASitemapFillsTheListWithItsEntries) {
                          "  <url>\n    <loc>\n      https://site.example/about.html\n    </loc>\n  </url>\n"
                          "  <url><loc>https://site.example/a&amp;b.html</loc></url>\n"
                          "</urlset>\n");
-    app::TFormURLGrabber* w = openGrabber();
+    ui::TFormURLGrabber* w = openGrabber();
     start(w, url("/sitemap.xml"));
     ASSERT_TRUE(waitIdle(w));
     EXPECT_EQ(listLines(),
@@ -190,7 +190,7 @@ TEST_F(GrabberTest, ASitemapFillsTheListWithItsEntries) {
 TEST_F(GrabberTest, APageWhoseLinksAreAllInTheListAddsNothing) {
     page("/known.html",
          "<a href=\"https://kept.example/list-line\"> <a href='https://kept.example/list-line'>");
-    app::TFormURLGrabber* w = openGrabber();
+    ui::TFormURLGrabber* w = openGrabber();
     QSignalSpy changes(urlList(), &QPlainTextEdit::textChanged);
     start(w, url("/known.html"));
     ASSERT_TRUE(waitIdle(w));
@@ -208,7 +208,7 @@ TEST_F(GrabberTest, LinksArriveInBatchesOneListChangeEach) {
     for (int i = 2000; i < 4500; ++i)
         body += "<a href=\"p" + std::to_string(i) + ".html\">\n";
     page("/many.html", body);
-    app::TFormURLGrabber* w = openGrabber();
+    ui::TFormURLGrabber* w = openGrabber();
     QSignalSpy changes(urlList(), &QPlainTextEdit::textChanged);
     start(w, url("/many.html"));
     ASSERT_TRUE(waitIdle(w));
@@ -254,8 +254,8 @@ TEST_F(GrabberTest, TwoWindowsCrawlAtOnceEachWithItsOwnScopeFilterAndCount) {
              " <a href=\"http://localhost:" + std::to_string(server.port()) + "/c.pdf\"> <a href=\"D.PDF\">",
              releaseA);
     slowPage("/b.html", "<a href=\"x.html\">", " <a href=\"y.html\"> <a href=\"z.html\">", releaseB);
-    app::TFormURLGrabber* a = openGrabber();
-    app::TFormURLGrabber* b = openGrabber();
+    ui::TFormURLGrabber* a = openGrabber();
+    ui::TFormURLGrabber* b = openGrabber();
     in<QRadioButton>(a, "RadioButton2")->click();
     filterField(a)->setText("pdf");
     start(a, url("/a.html"));
@@ -281,7 +281,7 @@ TEST_F(GrabberTest, TwoWindowsCrawlAtOnceEachWithItsOwnScopeFilterAndCount) {
 TEST_F(GrabberTest, StopDuringASlowPageAbandonsItsFetch) {
     std::atomic<bool> release{false};
     slowPage("/slow.html", "<a href=\"early.html\">", "<a href=\"late.html\">", release);
-    app::TFormURLGrabber* w = openGrabber();
+    ui::TFormURLGrabber* w = openGrabber();
     start(w, url("/slow.html"));
     ASSERT_TRUE(
         waitFor([&] { return grabberStatus(w).startsWith("Loading: ") && server.requestCount() == 2; }));
@@ -299,7 +299,7 @@ TEST_F(GrabberTest, StopDuringASlowPageAbandonsItsFetch) {
 TEST_F(GrabberTest, ClosingTheWindowDuringACrawlStopsItWithoutTouchingTheWindow) {
     std::atomic<bool> release{false};
     slowPage("/slow.html", "<a href=\"early.html\">", "<a href=\"late.html\">", release);
-    QPointer<app::TFormURLGrabber> w = openGrabber();
+    QPointer<ui::TFormURLGrabber> w = openGrabber();
     start(w, url("/slow.html"));
     ASSERT_TRUE(
         waitFor([&] { return grabberStatus(w).startsWith("Loading: ") && server.requestCount() == 2; }));
@@ -309,7 +309,7 @@ TEST_F(GrabberTest, ClosingTheWindowDuringACrawlStopsItWithoutTouchingTheWindow)
     EXPECT_EQ(listLines(), QStringList{"https://kept.example/list-line"});
     // The main window and a new grabber work on.
     page("/next.html", "<a href=\"next-link.html\">");
-    app::TFormURLGrabber* next = openGrabber();
+    ui::TFormURLGrabber* next = openGrabber();
     start(next, url("/next.html"));
     ASSERT_TRUE(waitIdle(next));
     EXPECT_EQ(statusText(), "1 new links added");
@@ -322,7 +322,7 @@ TEST_F(GrabberTest, StartsThatCannotBeFetchedEndWithACountOfZero) {
     server.route("/missing", [](const Request&, Connection& c) {
         c.respond("HTTP/1.1 404 Not Found", "<a href=\"from-error-page.html\">");
     });
-    app::TFormURLGrabber* w = openGrabber();
+    ui::TFormURLGrabber* w = openGrabber();
     for (const QString& start :
          {QStringLiteral("http://a..invalid/"), QStringLiteral("http://127.0.0.1:1/x.html"), url("/loop"),
           url("/missing")}) {

@@ -21,6 +21,7 @@
 #include <cstdio>
 
 using namespace ornivex::app;
+using namespace ornivex::ui;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

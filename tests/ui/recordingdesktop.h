@@ -19,12 +19,12 @@
 namespace ornivex::test {
 
 struct RecordedMessage {
-    app::Desktop::Icon icon;
+    ui::Desktop::Icon icon;
     QString caption;
     QString text;
 };
 
-class RecordingDesktop final : public app::Desktop {
+class RecordingDesktop final : public ui::Desktop {
 public:
     void message(QWidget*, Icon icon, const QString& caption, const QString& text) override {
         const RecordedMessage shown{icon, caption, text};
@@ -44,8 +44,8 @@ public:
         folderDialogs.push_back(title + u'|' + start);
         return chosenFolder;
     }
-    std::optional<app::ListFileChoice> openListFile(QWidget*) override { return openChoice; }
-    std::optional<app::ListFileChoice> saveListFile(QWidget*) override { return saveChoice; }
+    std::optional<ui::ListFileChoice> openListFile(QWidget*) override { return openChoice; }
+    std::optional<ui::ListFileChoice> saveListFile(QWidget*) override { return saveChoice; }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return saveFileChoice; }
     int execModal(QDialog& dialog) override {
         ++modalCount;
@@ -78,8 +78,8 @@ public:
 
     bool answerYes = false;
     QString chosenFolder;
-    std::optional<app::ListFileChoice> openChoice;
-    std::optional<app::ListFileChoice> saveChoice;
+    std::optional<ui::ListFileChoice> openChoice;
+    std::optional<ui::ListFileChoice> saveChoice;
     QString saveFileChoice;
     std::function<void(QDialog&)> onModal;
     // Runs while a box is "open" (on the thread that showed it).

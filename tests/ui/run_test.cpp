@@ -121,7 +121,7 @@ TEST_F(WindowRunTest, AFailedLineGoesToTheErrorLogAndTheErrorBox) {
         EXPECT_EQ(errorLog()->toPlainText(), line);
         ASSERT_EQ(desktop.messages().size(), 1u);
         EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("ERROR"));
-        EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Error);
+        EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Error);
         EXPECT_EQ(desktop.messages()[0].text, line);
     }
 
@@ -148,7 +148,7 @@ TEST_F(WindowRunTest, AnUnwritableSaveFolderWarnsAndFallsBackToTheDesktop) {
 
     ASSERT_EQ(desktop.messages().size(), 1u);
     EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("WARNING"));
-    EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Warning);
+    EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Warning);
     EXPECT_EQ(desktop.messages()[0].text,
               QStringLiteral("Cannot write to folder: ") + folder +
                   QStringLiteral("\n\nPlease change the location or run the application with administrator "
@@ -176,7 +176,7 @@ TEST_F(WindowRunTest, QuittingDuringARunEndsTheProcessAtOnce) {
     ASSERT_TRUE(waitFor([&] { return progressBar()->value() == 50; }));
 
     bool closed = false;
-    QObject::connect(&form(), &app::TAppForm::closed, [&] { closed = true; });
+    QObject::connect(&form(), &ui::TAppForm::closed, [&] { closed = true; });
     action("Exit1")->trigger();
     EXPECT_EQ(desktop.processEnds, 1);
     EXPECT_TRUE(form().session().run().state().StopRequested);
@@ -189,7 +189,7 @@ TEST_F(WindowRunTest, QuittingDuringARunEndsTheProcessAtOnce) {
 TEST_F(WindowRunTest, ClosingWithoutARunEndsTheProgramNormally) {
     startForm();
     bool closed = false;
-    QObject::connect(&form(), &app::TAppForm::closed, [&] { closed = true; });
+    QObject::connect(&form(), &ui::TAppForm::closed, [&] { closed = true; });
     form().close();
     EXPECT_TRUE(closed);
     EXPECT_EQ(desktop.processEnds, 0);

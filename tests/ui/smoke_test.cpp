@@ -58,15 +58,15 @@ protected:
         TempDir folder;
         QFile::link(QCoreApplication::applicationFilePath(), folder.file(QStringLiteral("ornivex")));
         RecordingDesktop desktop;
-        app::AppFormEnvironment environment;
+        ui::AppFormEnvironment environment;
         environment.executablePath = folder.file(QStringLiteral("ornivex"));
         environment.desktop = &desktop;
-        app::TAppForm form(environment);
+        ui::TAppForm form(environment);
         form.resize(windowSize);
         form.show();
         QWidget* window = &form;
         if (inGrabber)
-            window = app::TFormURLGrabber::Open(form);
+            window = ui::TFormURLGrabber::Open(form);
         QTest::qWait(50);
         std::map<QString, QPoint> found;
         for (const QString& name : names) {
@@ -272,16 +272,16 @@ TEST(WindowPictures, TheAboutWindowAndTheUpdateNotice) {
     const services::AppIdentity identity = services::LoadAppIdentity(QCoreApplication::applicationFilePath());
     const QString artifacts = QStringLiteral(ORNIVEX_ARTIFACT_DIR);
 
-    app::TAboutBox about(identity, QCoreApplication::applicationFilePath(), desktop, nullptr);
+    ui::TAboutBox about(identity, QCoreApplication::applicationFilePath(), desktop, nullptr);
     about.show();
     for (int tick = 0; tick < 80; ++tick)
         about.tmTimerTimer();
     EXPECT_TRUE(about.grab().save(artifacts + QStringLiteral("/screenshot-about.png")));
 
     QWidget owner;
-    auto* notice = new app::TNewVer(identity.ProductName(), QStringLiteral("3.4"),
-                                    QStringLiteral("https://dl.example/ornivex-3.4.zip"), desktop, &owner,
-                                    {3600000, 3600000, 3600000, 0});
+    auto* notice = new ui::TNewVer(identity.ProductName(), QStringLiteral("3.4"),
+                                   QStringLiteral("https://dl.example/ornivex-3.4.zip"), desktop, &owner,
+                                   {3600000, 3600000, 3600000, 0});
     notice->TimerStartTimer();
     EXPECT_TRUE(notice->grab().save(artifacts + QStringLiteral("/screenshot-newver.png")));
 }

@@ -26,20 +26,20 @@ TEST(StandardErrorTextTest, AddsAFullStopAfterCharactersBeyondTheFullStop) {
         {"", ""},
     };
     for (const auto& [message, shown] : cases)
-        EXPECT_EQ(app::StandardErrorText(QString::fromUtf8(message)), QString::fromUtf8(shown)) << message;
+        EXPECT_EQ(ui::StandardErrorText(QString::fromUtf8(message)), QString::fromUtf8(shown)) << message;
 }
 
 TEST(RunStatusTextTest, TextsOfTheStatusBar) {
-    EXPECT_EQ(app::StartStatusText(QStringLiteral("http://a.test/f")),
+    EXPECT_EQ(ui::StartStatusText(QStringLiteral("http://a.test/f")),
               QStringLiteral("Downloading http://a.test/f..."));
-    EXPECT_EQ(app::RedirectStatusText(QStringLiteral("http://b.test/")),
+    EXPECT_EQ(ui::RedirectStatusText(QStringLiteral("http://b.test/")),
               QStringLiteral("Downloading http://b.test/... (Redirected)"));
     engine::RunCounters counters;
     counters.reset(1234567);
     counters.Downloading = 4;
     counters.Errors = 1;
     counters.Downloaded = 27000;
-    EXPECT_EQ(app::CounterStatusText(counters),
+    EXPECT_EQ(ui::CounterStatusText(counters),
               QStringLiteral("Downloading: 4 Error: 1 Downloaded: 27000 Total: 1234567"));
 }
 
@@ -66,7 +66,7 @@ TEST(StandardErrorBoxTest, AnErrorReachingTheEventLoopIsShownAndTheProgramGoesOn
     ASSERT_EQ(messages.size(), 2u);
     for (const RecordedMessage& m : messages) {
         EXPECT_EQ(m.caption, QStringLiteral("Ornivex"));
-        EXPECT_EQ(m.icon, app::Desktop::Icon::Error);
+        EXPECT_EQ(m.icon, ui::Desktop::Icon::Error);
         EXPECT_EQ(m.text, QStringLiteral("Cannot create file /x/list.txt: Permission denied."));
     }
 }

@@ -19,7 +19,7 @@ RecordingDesktop& ApplicationDesktop() {
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     QStandardPaths::setTestModeEnabled(true);
-    ornivex::app::OrnivexApplication app(argc, argv, ornivex::test::ApplicationDesktop());
+    ornivex::ui::OrnivexApplication app(argc, argv, ornivex::test::ApplicationDesktop());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -45,7 +45,7 @@ protected:
             .toString();
     }
 
-    app::TNewVer* notice() { return form().findChild<app::TNewVer*>(); }
+    ui::TNewVer* notice() { return form().findChild<ui::TNewVer*>(); }
     bool checkEnded() { return action("UpdateNotifications1")->isEnabled(); }
 
     TestServer service;
@@ -61,7 +61,7 @@ TEST_F(UpdateNoticeTest, AnAnnouncedVersionRaisesTheNoticeAfterTheImportantBox) 
     ASSERT_TRUE(waitFor([&] { return notice() != nullptr; }));
 
     ASSERT_EQ(desktop.messages().size(), 1u);
-    EXPECT_EQ(desktop.messages()[0].icon, app::Desktop::Icon::Warning);
+    EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Warning);
     EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("IMPORTANT"));
     EXPECT_EQ(desktop.messages()[0].text, QStringLiteral("Servers move on 1 May."));
     EXPECT_FALSE(noticeAtBox);
@@ -137,10 +137,10 @@ TEST_F(UpdateNoticeTest, ACheckThatOutlivesItsWindowFinishesWithoutIt) {
 // The notice on its own, its timers slowed so that the test is their clock.
 class NewVerTest : public ::testing::Test {
 protected:
-    app::TNewVer* create(const QString& url = QStringLiteral("https://dl.example/ornivex-3.4.zip")) {
-        app::NewVerTiming timing{3600000, 3600000, 3600000, 0};
+    ui::TNewVer* create(const QString& url = QStringLiteral("https://dl.example/ornivex-3.4.zip")) {
+        ui::NewVerTiming timing{3600000, 3600000, 3600000, 0};
         m_notice =
-            new app::TNewVer(QStringLiteral("Ornivex"), QStringLiteral("3.4"), url, desktop, &owner, timing);
+            new ui::TNewVer(QStringLiteral("Ornivex"), QStringLiteral("3.4"), url, desktop, &owner, timing);
         return m_notice;
     }
     bool gone() {
@@ -155,15 +155,15 @@ protected:
 
     RecordingDesktop desktop;
     QWidget owner;
-    QPointer<app::TNewVer> m_notice;
+    QPointer<ui::TNewVer> m_notice;
 };
 
 TEST_F(NewVerTest, TheNoticeSitsFivePixelsInsideTheTopRightCorner) {
-    EXPECT_EQ(app::TNewVer::NoticeTopLeft(QRect(0, 0, 1920, 1080), 320), QPoint(1595, 5));
-    EXPECT_EQ(app::TNewVer::NoticeTopLeft(QRect(1920, 0, 1280, 1024), 320), QPoint(2875, 5));
-    app::TNewVer* n = create();
+    EXPECT_EQ(ui::TNewVer::NoticeTopLeft(QRect(0, 0, 1920, 1080), 320), QPoint(1595, 5));
+    EXPECT_EQ(ui::TNewVer::NoticeTopLeft(QRect(1920, 0, 1280, 1024), 320), QPoint(2875, 5));
+    ui::TNewVer* n = create();
     EXPECT_EQ(n->size(), QSize(320, 68));
-    EXPECT_EQ(n->pos(), app::TNewVer::NoticeTopLeft(QGuiApplication::primaryScreen()->geometry(), 320));
+    EXPECT_EQ(n->pos(), ui::TNewVer::NoticeTopLeft(QGuiApplication::primaryScreen()->geometry(), 320));
     EXPECT_TRUE(n->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(n->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(n->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("UPDATE AVAILABLE"));
@@ -174,7 +174,7 @@ TEST_F(NewVerTest, ItShowsOnTheFirstStartTickAndClosesItselfOnTheEleventhCloseTi
     owner.show();
     owner.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
-    app::TNewVer* n = create();
+    ui::TNewVer* n = create();
     EXPECT_FALSE(n->isVisible());
     n->TimerStartTimer();
     EXPECT_TRUE(n->isVisible());
@@ -189,8 +189,8 @@ TEST_F(NewVerTest, ItShowsOnTheFirstStartTickAndClosesItselfOnTheEleventhCloseTi
 }
 
 TEST_F(NewVerTest, WithItsOwnTimersItComesAndGoesOnItsOwn) {
-    m_notice = new app::TNewVer(QStringLiteral("Ornivex"), QStringLiteral("3.4"), QString(), desktop, &owner,
-                                app::NewVerTiming::WithSecond(20));
+    m_notice = new ui::TNewVer(QStringLiteral("Ornivex"), QStringLiteral("3.4"), QString(), desktop, &owner,
+                               ui::NewVerTiming::WithSecond(20));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_notice && m_notice->isVisible(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone(); }, 5000));
 }
@@ -208,7 +208,7 @@ TEST_F(NewVerTest, TheLinkOpensOnlyAWebAddressAndEndsTheNotice) {
     };
     for (const Case& c : cases) {
         desktop.openedUrls.clear();
-        app::TNewVer* n = create(QString::fromUtf8(c.announced));
+        ui::TNewVer* n = create(QString::fromUtf8(c.announced));
         n->TimerStartTimer();
         n->Label2Click();
         ASSERT_EQ(desktop.openedUrls.size(), 1u) << c.announced;
@@ -216,7 +216,7 @@ TEST_F(NewVerTest, TheLinkOpensOnlyAWebAddressAndEndsTheNotice) {
         EXPECT_TRUE(gone());
     }
     desktop.openedUrls.clear();
-    app::TNewVer* n = create();
+    ui::TNewVer* n = create();
     n->TimerStartTimer();
     n->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     EXPECT_TRUE(gone());
@@ -224,7 +224,7 @@ TEST_F(NewVerTest, TheLinkOpensOnlyAWebAddressAndEndsTheNotice) {
 }
 
 TEST_F(NewVerTest, TheLinkTakesTheHighlightColourWhileTheMouseIsOverIt) {
-    app::TNewVer* n = create();
+    ui::TNewVer* n = create();
     n->TimerStartTimer();
     auto* link = n->findChild<QLabel*>(QStringLiteral("Label2"));
     const QPalette colours = QApplication::palette();
@@ -238,7 +238,7 @@ TEST_F(NewVerTest, TheLinkTakesTheHighlightColourWhileTheMouseIsOverIt) {
 }
 
 TEST_F(NewVerTest, ItIsDraggedByAnyButtonButTheRightOneAndNotByItsLink) {
-    app::TNewVer* n = create();
+    ui::TNewVer* n = create();
     n->TimerStartTimer();
     auto* image = n->findChild<QLabel*>(QStringLiteral("Image1"));
     auto* link = n->findChild<QLabel*>(QStringLiteral("Label2"));

@@ -116,7 +116,7 @@ TEST_F(UrlListTest, EncodingsSurviveEditsAndAnsiSkipsTheUtf8Mark) {
     EXPECT_EQ(keptListFile(), mixed + "http://a.test/\xE0\r\n");
 
     program.write(QStringLiteral("in.txt"), "\xEF\xBB\xBFhttp://b.test/1\r\nhttp://b.test/2");
-    desktop.openChoice = app::ListFileChoice{program.file(QStringLiteral("in.txt")), app::ListEncoding::Ansi};
+    desktop.openChoice = ui::ListFileChoice{program.file(QStringLiteral("in.txt")), app::ListEncoding::Ansi};
     action("LoadURLList1")->trigger();
     EXPECT_EQ(form().session().list().lines().line(0), QStringLiteral("http://b.test/1"));
     EXPECT_EQ(keptListFile(), "http://b.test/1\r\nhttp://b.test/2\r\n");
