@@ -2,6 +2,7 @@
 
 #include "app/desktopfolder.h"
 #include "app/settingsstore.h"
+#include "text/slash.h"
 
 namespace ornivex::app {
 
@@ -23,11 +24,8 @@ StoredOptionTexts ReadStoredOptions(const SettingsStore& store) {
 StartupOptions ApplyLoadRules(const StoredOptionTexts& stored, const QString& desktopFolder) {
     StartupOptions options;
     options.saveLocation = stored.saveLocation;
-    if (options.saveLocation.isEmpty()) {
-        options.saveLocation = desktopFolder;
-        if (!options.saveLocation.endsWith(u'/'))
-            options.saveLocation += u'/';
-    }
+    if (options.saveLocation.isEmpty())
+        options.saveLocation = text::WithTrailingSlash(desktopFolder);
     options.displayErrors = stored.displayErrors != u"OFF";
     options.fullUrl = stored.fullUrl == u"ON";
     options.includeParameters = stored.includeParameters == u"ON";

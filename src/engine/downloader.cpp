@@ -3,6 +3,7 @@
 #include "engine/downloadurl.h"
 #include "engine/outputname.h"
 #include "engine/savepath.h"
+#include "text/trim.h"
 
 #include <QFile>
 #include <QLocale>
@@ -90,7 +91,7 @@ void TDownloader::DownloadLine(qsizetype index, bool parallel) {
     // the other lines.
     try {
         if (const std::optional<QString> line = m_run.list.line(index))
-            DownloadUrl(m_run, TrimControl(*line), parallel, index + 1);
+            DownloadUrl(m_run, text::TrimControl(*line), parallel, index + 1);
     } catch (...) {
     }
 }

@@ -1,6 +1,6 @@
 #include "engine/urllist.h"
 
-#include "engine/replacerange.h"
+#include "text/replacerange.h"
 
 namespace ornivex::engine {
 
@@ -37,7 +37,7 @@ void UrlList::setText(const QString& text) {
 
 void UrlList::replaceBlocks(qsizetype first, qsizetype removed, const QStringList& blocks) {
     std::unique_lock lock(m_mutex);
-    ReplaceRange(m_blocks, first, removed, blocks);
+    text::ReplaceRange(m_blocks, first, removed, blocks);
     if (m_blocks.isEmpty())
         m_blocks.append(QString());
 }
