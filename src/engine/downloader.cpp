@@ -56,6 +56,7 @@ void TDownloader::DownloadNow() {
     } catch (...) {
     }
     m_run.state.connections.reset(); // closes the connections the run kept open
+    m_run.state.caches.dropIdle();
     ReleaseThreadResources();
     m_run.host.runFinished(TickCount() - startTick);
 }

@@ -85,6 +85,7 @@ PageText FetchPageText(const PageRequest& request, const std::atomic<bool>& stop
     fetch.maxRedirects = 14;
     fetch.decodeContent = false;
     fetch.network = request.network;
+    fetch.caches = request.caches;
     PageSink sink(request.limit, stop, redirected);
     engine::HttpGet(fetch, sink);
     if (stop) {
