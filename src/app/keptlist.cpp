@@ -1,8 +1,6 @@
 #include "app/keptlist.h"
 
 #include "app/atomicfile.h"
-#include "app/fileerror.h"
-#include "text/linebreaks.h"
 #include "text/replacerange.h"
 
 #include <QFile>
@@ -141,22 +139,6 @@ void KeptList::Replace(qsizetype first, qsizetype removed, const QStringList& bl
 ListFileContents KeptList::TakeContents() {
     m_unwritten = false;
     return {m_codec.mark().toByteArray(), m_codec.lineBreak(), m_blocks};
-}
-
-void KeptList::Keep(QStringView editorText) {
-    Replace(0, m_blocks.size(), text::SplitLines(editorText));
-    if (m_unwritten)
-        Write();
-}
-
-void KeptList::Write() {
-    QByteArray bytes;
-    TakeContents().build(bytes);
-    const QString error = ReplaceFile(m_path, bytes, SyncToDisk::No);
-    if (!error.isEmpty()) {
-        m_unwritten = true;
-        throw FileError(CannotCreateFile(m_path, error));
-    }
 }
 
 } // namespace ornivex::app
