@@ -2,6 +2,7 @@
 // its read at start-up.
 #include "app/atomicfile.h"
 #include "app/keptlist.h"
+#include "text/linebreaks.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -35,14 +36,23 @@ KeptList ListIn(const Folder& folder, ListEncoding encoding) {
     return list;
 }
 
-// The kept copy holds every line's bytes; a rewrite joins them with CR LF and replaces the file.
+// The editor's whole text into the kept copy, as the main window hands it over.
+void Keep(KeptList& list, const QString& text) {
+    list.Replace(0, list.blockCount(), ornivex::text::SplitLines(text));
+}
+
+// The kept copy holds every line's bytes; a rewrite joins them with CR LF and replaces the file, as the
+// writer thread does.
 void Write(benchmark::State& state, ListEncoding encoding) {
     Folder folder;
     KeptList list = ListIn(folder, encoding);
     const QString text = EditorText(state.range(0));
-    list.Keep(text);
-    for (auto _ : state)
-        list.Write();
+    Keep(list, text);
+    QByteArray bytes;
+    for (auto _ : state) {
+        list.TakeContents().build(bytes);
+        ReplaceFile(folder.list(), bytes, SyncToDisk::No);
+    }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
@@ -61,7 +71,11 @@ void WriteUtf16BE(benchmark::State& state) {
 
 void Restore(benchmark::State& state) {
     Folder folder;
-    KeptList(folder.list()).Keep(EditorText(state.range(0)));
+    KeptList written(folder.list());
+    Keep(written, EditorText(state.range(0)));
+    QByteArray bytes;
+    written.TakeContents().build(bytes);
+    ReplaceFile(folder.list(), bytes, SyncToDisk::No);
     for (auto _ : state) {
         KeptList list(folder.list());
         benchmark::DoNotOptimize(list.Restore());

@@ -12,6 +12,7 @@
 #include "engine/savepath.h"
 #include "services/appidentity.h"
 #include "services/versionerror.h"
+#include "text/trim.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -193,7 +194,7 @@ int runLines(const CommandLine& c, std::FILE* err) {
             for (qsizetype i = 0; i < list.count(); ++i) {
                 const std::optional<QString> line = list.line(i);
                 if (line && !line->isEmpty() &&
-                    engine::UsableFileName(engine::MakeOutputName(engine::TrimControl(*line), options.fullUrl,
+                    engine::UsableFileName(engine::MakeOutputName(text::TrimControl(*line), options.fullUrl,
                                                                   options.includeParameters)) == name)
                     return true;
             }

@@ -1,23 +1,22 @@
 #include "app/compactlist.h"
 
 #include "app/listtext.h"
+#include "text/linebreaks.h"
+#include "text/marks.h"
 
 #include <QUtf8StringView>
 
 namespace ornivex::app {
 
-namespace {
-
-constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
-
-} // namespace
+using text::kUtf8Mark;
 
 void CompactList::assign(QByteArray bytes, QStringConverter::Encoding ansi) {
     m_starts.clear();
     m_ends.clear();
     const bool marked = bytes.startsWith(kUtf8Mark);
     const QByteArrayView body = QByteArrayView(bytes).sliced(marked ? kUtf8Mark.size() : 0);
-    if ((marked || (AnsiIsUtf8(ansi) && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF"))) &&
+    if ((marked || (AnsiIsUtf8(ansi) && !bytes.startsWith(text::kUtf16LEMark) &&
+                    !bytes.startsWith(text::kUtf16BEMark))) &&
         QUtf8StringView(body).isValidUtf8()) {
         // The common case keeps the file's own bytes: no second copy of a large list.
         if (marked)
@@ -29,22 +28,13 @@ void CompactList::assign(QByteArray bytes, QStringConverter::Encoding ansi) {
     }
 
     // The editor's blocks: CR LF, LF or a lone CR ends a line; a last block that is empty is no line.
-    const char* data = m_utf8.constData();
     const qsizetype size = m_utf8.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] != '\n' && data[i] != '\r')
-            continue;
-        m_starts.push_back(start);
-        m_ends.push_back(i);
-        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size) {
-        m_starts.push_back(start);
-        m_ends.push_back(size);
-    }
+    text::SplitAtBreaks(QByteArrayView(m_utf8), '\r', '\n', [&](qsizetype begin, qsizetype length) {
+        if (begin == size)
+            return;
+        m_starts.push_back(begin);
+        m_ends.push_back(begin + length);
+    });
 }
 
 QByteArrayView CompactList::bytesOf(qsizetype index) const {

@@ -1,5 +1,7 @@
 #include "app/datafolder.h"
 
+#include "text/slash.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,18 +9,8 @@
 
 namespace ornivex::app {
 
-namespace {
-
-QString WithSeparator(QString folder) {
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
-} // namespace
-
 bool FolderIsWritable(const QString& folder) {
-    QFile probe(WithSeparator(folder) + QStringLiteral("chk.tmp"));
+    QFile probe(text::WithTrailingSlash(folder) + QStringLiteral("chk.tmp"));
     if (!probe.open(QIODevice::ReadWrite | QIODevice::NewOnly))
         return false;
     probe.remove();
@@ -29,7 +21,7 @@ QString ResolveDataFolder(const QString& executablePath, const QString& companyN
                           const QString& productName) {
     const QString ownFolder = QFileInfo(executablePath).absolutePath();
     if (FolderIsWritable(ownFolder))
-        return WithSeparator(ownFolder);
+        return text::WithTrailingSlash(ownFolder);
 
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     // Unlike the Windows application-data folder, ~/.local/share may not exist yet on a fresh account.

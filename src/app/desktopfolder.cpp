@@ -1,5 +1,7 @@
 #include "app/desktopfolder.h"
 
+#include "text/slash.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -14,9 +16,7 @@ QString ChooseDesktopFolder(const QString& desktop, const QString& downloads, co
             break;
         }
     }
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return text::WithTrailingSlash(folder);
 }
 
 QString DesktopFolder() {

@@ -1,8 +1,7 @@
 #include "app/keptlist.h"
 
 #include "app/atomicfile.h"
-#include "app/fileerror.h"
-#include "engine/replacerange.h"
+#include "text/replacerange.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,22 +10,6 @@
 namespace ornivex::app {
 
 namespace {
-
-// The blocks of an editor text: split at every line break, the text after the last one included.
-QStringList Blocks(QStringView text) {
-    QStringList blocks;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' || text[i] == u'\r') {
-            blocks.append(text.sliced(start, i - start).toString());
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    blocks.append(text.sliced(start).toString());
-    return blocks;
-}
 
 // Renames the file to the first free "<name>.unreadable[.N]".
 void MoveAside(const QString& path) {
@@ -147,7 +130,7 @@ void KeptList::Replace(qsizetype first, qsizetype removed, const QStringList& bl
         for (qsizetype i = 0; i < added; ++i)
             bytes[i] = *m_codec.encode(blocks[i]);
 
-    engine::ReplaceRange(m_blocks, first, removed, std::move(bytes));
+    text::ReplaceRange(m_blocks, first, removed, std::move(bytes));
     if (m_blocks.isEmpty())
         m_blocks.append(QByteArray());
     m_unwritten = m_unwritten || changed;
@@ -156,22 +139,6 @@ void KeptList::Replace(qsizetype first, qsizetype removed, const QStringList& bl
 ListFileContents KeptList::TakeContents() {
     m_unwritten = false;
     return {m_codec.mark().toByteArray(), m_codec.lineBreak(), m_blocks};
-}
-
-void KeptList::Keep(QStringView editorText) {
-    Replace(0, m_blocks.size(), Blocks(editorText));
-    if (m_unwritten)
-        Write();
-}
-
-void KeptList::Write() {
-    QByteArray bytes;
-    TakeContents().build(bytes);
-    const QString error = ReplaceFile(m_path, bytes, SyncToDisk::No);
-    if (!error.isEmpty()) {
-        m_unwritten = true;
-        throw FileError(CannotCreateFile(m_path, error));
-    }
 }
 
 } // namespace ornivex::app

@@ -57,12 +57,6 @@ public:
     // The file's contents; from now on they count as written.
     ListFileContents TakeContents();
 
-    // Replaces all of the kept copy by the editor's text and writes list.txt when that changed it.
-    // Throws FileError when the file cannot be written.
-    void Keep(QStringView editorText);
-    // Writes list.txt with the kept copy, at once. Throws FileError when the file cannot be written.
-    void Write();
-
 private:
     void switchToUtf8();
     QByteArray encode(QStringView text);

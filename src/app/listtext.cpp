@@ -1,14 +1,18 @@
 #include "app/listtext.h"
 
+#include "text/linebreaks.h"
+#include "text/marks.h"
+
 #include <algorithm>
 
 namespace ornivex::app {
 
 namespace {
 
-constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
-constexpr QByteArrayView kUtf16LEMark("\xFF\xFE");
-constexpr QByteArrayView kUtf16BEMark("\xFE\xFF");
+using text::kUtf16BEMark;
+using text::kUtf16LEMark;
+using text::kUtf8Mark;
+
 constexpr char kWindows1252[] = "windows-1252";
 constexpr QStringConverter::Flags kLineFlags =
     QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless;
@@ -35,55 +39,6 @@ QStringConverter::Encoding Converter(ListEncoding encoding, QStringConverter::En
 
 bool IsUtf16(ListEncoding encoding) {
     return encoding == ListEncoding::Utf16LE || encoding == ListEncoding::Utf16BE;
-}
-
-// Finds line breaks with one fast scan per break character.
-template <typename View, typename Char> class BreakFinder {
-public:
-    BreakFinder(View text, Char cr, Char lf) : m_text(text), m_cr(cr), m_lf(lf) {
-        m_crAt = text.indexOf(cr);
-        m_lfAt = text.indexOf(lf);
-    }
-
-    struct Break {
-        qsizetype at; // -1 when there is none
-        qsizetype length;
-    };
-    // The first break at or after from.
-    Break next(qsizetype from) {
-        if (m_crAt >= 0 && m_crAt < from)
-            m_crAt = m_text.indexOf(m_cr, from);
-        if (m_lfAt >= 0 && m_lfAt < from)
-            m_lfAt = m_text.indexOf(m_lf, from);
-        if (m_crAt < 0 && m_lfAt < 0)
-            return {-1, 0};
-        if (m_crAt < 0 || (m_lfAt >= 0 && m_lfAt < m_crAt))
-            return {m_lfAt, 1};
-        return {m_crAt, m_lfAt == m_crAt + 1 ? 2 : 1};
-    }
-
-private:
-    View m_text;
-    Char m_cr;
-    Char m_lf;
-    qsizetype m_crAt;
-    qsizetype m_lfAt;
-};
-
-// Splits at CR LF, LF or a lone CR; piece(begin, length) makes one piece.
-template <typename View, typename Char, typename Piece>
-void SplitAtBreaks(View text, Char cr, Char lf, Piece piece) {
-    BreakFinder finder(text, cr, lf);
-    qsizetype pos = 0;
-    for (;;) {
-        const auto brk = finder.next(pos);
-        if (brk.at < 0) {
-            piece(pos, text.size() - pos);
-            return;
-        }
-        piece(pos, brk.at - pos);
-        pos = brk.at + brk.length;
-    }
 }
 
 // A 16-bit code unit in the byte order of the file, for searching the file's bytes.
@@ -220,13 +175,13 @@ QList<QByteArray> LineCodec::split(QByteArrayView bytes) const {
     QList<QByteArray> lines;
     if (IsUtf16(m_encoding)) {
         const Utf16Units units(bytes, m_encoding == ListEncoding::Utf16BE);
-        SplitAtBreaks(units, u'\r', u'\n', [&](qsizetype begin, qsizetype length) {
+        text::SplitAtBreaks(units, u'\r', u'\n', [&](qsizetype begin, qsizetype length) {
             // An odd last byte stays with the last line.
             const qsizetype end = begin + length == units.size() ? bytes.size() : 2 * (begin + length);
             lines.append(bytes.sliced(2 * begin, end - 2 * begin).toByteArray());
         });
     } else {
-        SplitAtBreaks(bytes, '\r', '\n', [&](qsizetype begin, qsizetype length) {
+        text::SplitAtBreaks(bytes, '\r', '\n', [&](qsizetype begin, qsizetype length) {
             lines.append(bytes.sliced(begin, length).toByteArray());
         });
     }
@@ -297,7 +252,7 @@ void EncodeWithCrLf(QStringView text, ListEncoding encoding, QStringConverter::E
     };
 
     appendBytes(mark);
-    BreakFinder finder(text, u'\r', u'\n');
+    text::BreakFinder finder(text, u'\r', u'\n');
     qsizetype pos = 0;
     bool endsWithBreak = false;
     while (pos < text.size()) {

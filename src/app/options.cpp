@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/useragents.h"
+#include "text/slash.h"
 
 #include <array>
 
@@ -60,10 +61,7 @@ bool LoadSwitch(const OptionRow& row, const QString& stored) {
 QString LoadText(const OptionRow& row, const QString& stored, const QString& desktopFolder) {
     if (row.id != Option::SaveLocation || !stored.isEmpty())
         return stored;
-    QString folder = desktopFolder;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return text::WithTrailingSlash(desktopFolder);
 }
 
 QString SwitchText(const OptionRow& row, bool on) {

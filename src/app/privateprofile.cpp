@@ -1,5 +1,7 @@
 #include "app/privateprofile.h"
 
+#include "text/marks.h"
+
 namespace ornivex::app {
 
 namespace {
@@ -9,8 +11,6 @@ struct Line {
     qsizetype end;  // before the line break
     qsizetype next; // after the line break
 };
-
-constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
 
 // Calls visit(line, text) for every line until visit returns false.
 template <typename Visit> void ForEachLine(QByteArrayView file, Visit visit) {
@@ -24,8 +24,8 @@ template <typename Visit> void ForEachLine(QByteArrayView file, Visit visit) {
         if (end > begin && file[end - 1] == '\r')
             --end;
         QByteArrayView text = file.sliced(begin, end - begin);
-        if (begin == 0 && text.startsWith(kUtf8Mark))
-            text = text.sliced(kUtf8Mark.size());
+        if (begin == 0)
+            text = text::WithoutUtf8Mark(text);
         if (!visit(Line{begin, end, next}, text.trimmed()))
             return;
         begin = next;

@@ -1,6 +1,7 @@
 #include "engine/connectionpool.h"
 
-#include <curl/curl.h>
+#include "engine/curlshare.h"
+
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -11,9 +12,7 @@
 namespace ornivex::engine {
 
 struct ConnectionPool::Impl {
-    CURLSH* share = nullptr;
-    // One lock per kind of shared data, as libcurl asks for each kind separately.
-    std::mutex locks[CURL_LOCK_DATA_LAST];
+    CurlShare share{CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS};
     // How many fetches hold each socket. A socket number can come back for a new connection once the
     // old one is closed, so this counts holders rather than remembering connections.
     std::mutex takenLock;
@@ -23,30 +22,12 @@ struct ConnectionPool::Impl {
 };
 
 ConnectionPool::ConnectionPool() : m_impl(std::make_unique<Impl>()) {
-    CURLSH* s = curl_share_init();
-    if (!s)
-        return;
-    curl_share_setopt(
-        s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* user) {
-            static_cast<Impl*>(user)->locks[data].lock();
-        });
-    curl_share_setopt(
-        s, CURLSHOPT_UNLOCKFUNC,
-        +[](CURL*, curl_lock_data data, void* user) { static_cast<Impl*>(user)->locks[data].unlock(); });
-    curl_share_setopt(s, CURLSHOPT_USERDATA, m_impl.get());
-    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    m_impl->share = s;
 }
 
-ConnectionPool::~ConnectionPool() {
-    if (m_impl->share)
-        curl_share_cleanup(m_impl->share);
-}
+ConnectionPool::~ConnectionPool() = default;
 
 void* ConnectionPool::share() const {
-    return m_impl->share;
+    return m_impl->share.handle();
 }
 
 void ConnectionPool::remember(const QByteArray& ends, int socket) const {

@@ -3,6 +3,7 @@
 #include "engine/downloadurl.h"
 #include "engine/outputname.h"
 #include "engine/savepath.h"
+#include "text/trim.h"
 
 #include <QFile>
 #include <QLocale>
@@ -55,6 +56,7 @@ void TDownloader::DownloadNow() {
     } catch (...) {
     }
     m_run.state.connections.reset(); // closes the connections the run kept open
+    m_run.state.caches.dropIdle();
     ReleaseThreadResources();
     m_run.host.runFinished(TickCount() - startTick);
 }
@@ -90,7 +92,7 @@ void TDownloader::DownloadLine(qsizetype index, bool parallel) {
     // the other lines.
     try {
         if (const std::optional<QString> line = m_run.list.line(index))
-            DownloadUrl(m_run, TrimControl(*line), parallel, index + 1);
+            DownloadUrl(m_run, text::TrimControl(*line), parallel, index + 1);
     } catch (...) {
     }
 }

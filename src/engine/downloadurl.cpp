@@ -99,7 +99,8 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     request.userAgent = options.userAgent;
     request.network = run.network;
     request.connections = connections;
-    TransferFile file;
+    request.caches = &run.state.caches;
+    TransferFile file(&run.state.caches);
     FetchResult result;
     while (true) {
         if (!createTransferFile(run, names, file))

@@ -2,7 +2,7 @@
 
 #include "engine/connectionpool.h"
 #include "engine/contentdecoder.h"
-#include "engine/threadslot.h"
+#include "engine/fetchcaches.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -11,15 +11,12 @@
 #include <chrono>
 #include <cstring>
 #include <curl/curl.h>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <optional>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -47,8 +44,23 @@ bool startsWithNoCase(const QByteArray& line, const char* prefix) {
            qstrnicmp(line.constData(), prefix, qstrlen(prefix)) == 0;
 }
 
-QByteArray headerValue(const QByteArray& line) {
-    return line.mid(line.indexOf(':') + 1).trimmed();
+// Every value of one header of the current response, in the order sent, as libcurl keeps them.
+std::vector<QByteArray> headerValues(CURL* c, const char* name) {
+    std::vector<QByteArray> values;
+    curl_header* h = nullptr;
+    if (curl_easy_header(c, name, 0, CURLH_HEADER, -1, &h) != CURLHE_OK)
+        return values;
+    const size_t amount = h->amount;
+    for (size_t i = 0; i < amount; ++i)
+        if (curl_easy_header(c, name, i, CURLH_HEADER, -1, &h) == CURLHE_OK)
+            values.push_back(QByteArray(h->value).trimmed()); // an empty value keeps its CR
+    return values;
+}
+
+// The last value of a header of the current response; empty when it was not sent.
+QByteArray lastHeaderValue(CURL* c, const char* name) {
+    const std::vector<QByteArray> values = headerValues(c, name);
+    return values.empty() ? QByteArray() : values.back();
 }
 
 // The headers of one response, as far as the fetch judges them.
@@ -110,6 +122,7 @@ struct Transfer {
 
 void watchTlsClose(Transfer& t);
 
+// Not CURLINFO_REDIRECT_URL: libcurl fills it only for a redirect it does not follow itself.
 QString resolveAgainst(CURL* curl, const QByteArray& location) {
     char* current = nullptr;
     curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &current);
@@ -142,10 +155,31 @@ bool hasScheme(const QString& address, QLatin1StringView scheme) {
            address.at(scheme.size()) == u':';
 }
 
+// Takes what the fetch judges from the headers of the response that just ended.
+void readHeaders(CURL* c, Response& r) {
+    r.transferEncoding = lastHeaderValue(c, "Transfer-Encoding");
+    r.contentEncoding = lastHeaderValue(c, "Content-Encoding");
+    r.retryAfter = lastHeaderValue(c, "Retry-After");
+    r.connectionClose = lastHeaderValue(c, "Connection").toLower().contains("close");
+    r.contentRange = !headerValues(c, "Content-Range").empty();
+    for (QByteArray& length : headerValues(c, "Content-Length"))
+        if (std::find(r.contentLengths.begin(), r.contentLengths.end(), length) == r.contentLengths.end())
+            r.contentLengths.push_back(std::move(length));
+    // The HTTP library follows the first; a second that differs makes the redirect doubtful.
+    for (QByteArray& location : headerValues(c, "Location")) {
+        if (r.location.isEmpty())
+            r.location = std::move(location);
+        else if (location != r.location)
+            r.twoLocations = true;
+    }
+}
+
 void headersEnded(Transfer& t) {
     Response& r = t.response;
     r.complete = true;
     const long status = t.status();
+    if (status >= 200)
+        readHeaders(t.curl, r);
     if (isRedirect(status) && r.twoLocations) {
         t.rejected = QString::fromLatin1(r.statusLine) +
                      QStringLiteral(": the redirect names two different new addresses (Location headers)");
@@ -200,27 +234,6 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
             // Trailers of a chunked body: they change nothing about the body already judged.
         } else if (line.isEmpty()) {
             headersEnded(*t);
-        } else if (startsWithNoCase(line, "transfer-encoding:")) {
-            r.transferEncoding = headerValue(line);
-        } else if (startsWithNoCase(line, "content-encoding:")) {
-            r.contentEncoding = headerValue(line);
-        } else if (startsWithNoCase(line, "content-length:")) {
-            if (const QByteArray value = headerValue(line);
-                std::find(r.contentLengths.begin(), r.contentLengths.end(), value) == r.contentLengths.end())
-                r.contentLengths.push_back(value);
-        } else if (startsWithNoCase(line, "retry-after:")) {
-            r.retryAfter = headerValue(line);
-        } else if (startsWithNoCase(line, "content-range:")) {
-            r.contentRange = true;
-        } else if (startsWithNoCase(line, "connection:")) {
-            r.connectionClose = headerValue(line).toLower().contains("close");
-        } else if (startsWithNoCase(line, "location:")) {
-            // The HTTP library follows the first; a second that differs makes the redirect doubtful.
-            const QByteArray location = headerValue(line);
-            if (r.location.isEmpty())
-                r.location = location;
-            else if (location != r.location)
-                r.twoLocations = true;
         }
         return t->rejected.isEmpty();
     });
@@ -378,86 +391,6 @@ void giveBackConnection(Transfer& t, CURLcode rc) {
     t.taken = CURL_SOCKET_BAD;
 }
 
-// The trust of one CA file, built once for the whole process. libcurl would build an X509 store out
-// of the file for every connection (OpenSSL 3 takes some 30 ms of CPU for the system bundle), so the
-// store is built here once and handed to each connection. TLS sessions are kept per CA file too: a
-// fetch to a host that an earlier fetch has talked to resumes its session and skips most of the
-// handshake, which with one connection per line is most of the cost of a small file. Both are
-// caches, not connections: each fetch still connects on its own and closes at its end.
-struct Trust {
-    X509_STORE* store = nullptr; // a reference of its own; X509_STORE_free() when done
-    CURLSH* sessions = nullptr;
-};
-
-bool backendIsOpenSsl() {
-    static const bool openSsl = [] {
-        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-        return info && info->ssl_version && qstrncmp(info->ssl_version, "OpenSSL/3", 9) == 0;
-    }();
-    return openSsl;
-}
-
-CURLSH* newSessionShare() {
-    static std::mutex lock;
-    CURLSH* s = curl_share_init();
-    if (!s)
-        return s;
-    curl_share_setopt(
-        s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data, curl_lock_access, void*) { lock.lock(); });
-    curl_share_setopt(
-        s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data, void*) { lock.unlock(); });
-    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    return s;
-}
-
-// Nothing when the file cannot be read or libcurl does not run on OpenSSL 3; libcurl then loads the
-// file itself, as it always does, and reports what is wrong with it.
-std::optional<Trust> trustFor(const QByteArray& caFile) {
-    if (caFile.isEmpty() || !backendIsOpenSsl())
-        return std::nullopt;
-    struct stat st {};
-    if (::stat(caFile.constData(), &st) != 0)
-        return std::nullopt;
-    // A changed file (the system's roots updated) gets a store and a session cache of its own.
-    struct Key {
-        QByteArray path;
-        qint64 size, mtimeSec, mtimeNsec;
-        bool operator<(const Key& o) const {
-            return std::tie(path, size, mtimeSec, mtimeNsec) <
-                   std::tie(o.path, o.size, o.mtimeSec, o.mtimeNsec);
-        }
-    };
-    // Kept for the life of the process and freed at its normal end.
-    struct Cache : std::map<Key, Trust> {
-        ~Cache() {
-            for (auto& [key, trust] : *this) {
-                curl_share_cleanup(trust.sessions);
-                X509_STORE_free(trust.store);
-            }
-        }
-    };
-    static std::mutex mutex;
-    static Cache cache;
-    const Key key{caFile, qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
-    std::lock_guard guard(mutex);
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        Trust trust;
-        trust.store = X509_STORE_new();
-        if (!trust.store || X509_STORE_load_file(trust.store, caFile.constData()) != 1 ||
-            !(trust.sessions = newSessionShare())) {
-            X509_STORE_free(trust.store);
-            ERR_clear_error();
-            return std::nullopt;
-        }
-        // What libcurl sets on a store of its own.
-        X509_STORE_set_flags(trust.store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
-        it = cache.emplace(key, trust).first;
-    }
-    X509_STORE_up_ref(it->second.store);
-    return it->second;
-}
-
 // What the TLS connection tells the transfer that reads from it: whether the close message arrived.
 // It belongs to the connection's TLS context and dies with it; a transfer holds the flag of its own
 // response, which outlives a connection that closes first. A kept connection serves one transfer at a
@@ -560,7 +493,8 @@ bool transientStatus(long status) {
 }
 
 // Retry-After in seconds: a number of seconds or an HTTP date (in any of the three forms HTTP has
-// known); -1 when absent or unreadable.
+// known); -1 when absent or unreadable. Not CURLINFO_RETRY_AFTER: it reads dates too, but gives 0 alike
+// for "now", for a missing header and for one it cannot read.
 qint64 retryAfterSeconds(const QByteArray& value) {
     if (value.isEmpty())
         return -1;
@@ -595,15 +529,22 @@ enum class Ending { Done, Stopped, Stalled, Failed };
 // Runs the transfer on a multi handle of its own instead of in one blocking call, so that a stop
 // request and the stall rule are looked at every kPollMs in every phase, the host-name lookup
 // included (a blocking call would sit in a slow lookup for as long as it takes).
-Ending perform(CURL* c, Transfer& t, const NetworkSettings& network, CURLcode& rc) {
-    // One multi handle per thread, kept from one fetch to the next: making one costs a socket pair and
+Ending perform(CURL* c, Transfer& t, const NetworkSettings& network, const FetchCaches* caches,
+               CURLcode& rc) {
+    // A multi handle from the caches, kept from one fetch to the next: making one costs a socket pair and
     // its set-up, a noticeable share of a small file. It never holds a connection of its own between
     // fetches (the easy handle, or the run's pool, does).
-    struct ThreadMulti {
-        std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
-    };
-    static ThreadSlot<ThreadMulti> slot;
-    CURLM* const multiHandle = slot.get().multi.get();
+    std::unique_ptr<CURLM, MultiDeleter> own;
+    CURLM* const multiHandle =
+        caches ? static_cast<CURLM*>(caches->takeMulti()) : (own.reset(curl_multi_init()), own.get());
+    struct GiveBack {
+        const FetchCaches* caches;
+        CURLM* multi;
+        ~GiveBack() {
+            if (caches)
+                caches->giveBack(multi);
+        }
+    } giveBack{caches, multiHandle};
     struct Detach {
         CURLM* multi;
         CURL* easy;
@@ -693,8 +634,11 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     // libcurl names beside it holds the same certificates one by one).
     char* builtInBundle = nullptr;
     curl_easy_getinfo(c, CURLINFO_CAINFO, &builtInBundle);
-    const std::optional<Trust> trust = trustFor(caFile.isEmpty() ? QByteArray(builtInBundle) : caFile);
-    const std::unique_ptr<X509_STORE, StoreDeleter> storeRef(trust ? trust->store : nullptr);
+    const std::optional<FetchCaches::Trust> trust =
+        request.caches ? request.caches->trustFor(caFile.isEmpty() ? QByteArray(builtInBundle) : caFile)
+                       : std::nullopt;
+    const std::unique_ptr<X509_STORE, StoreDeleter> storeRef(trust ? static_cast<X509_STORE*>(trust->store)
+                                                                   : nullptr);
     // libcurl keeps the trust store it built in the multi handle, which lives on from one fetch to the
     // next; the trust of a fetch is its own (the store below is already built once per trust file).
     curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
@@ -707,7 +651,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     }
     // A run's pool keeps connections (and their TLS sessions) for the run's lines, all of which trust
-    // the same roots; otherwise TLS sessions are kept per trust file for the whole process.
+    // the same roots; otherwise TLS sessions are kept per trust file in the caches the fetch is handed.
     if (CURLSH* pool = request.connections ? static_cast<CURLSH*>(request.connections->share()) : nullptr) {
         curl_easy_setopt(c, CURLOPT_SHARE, pool);
         t.pool = request.connections;
@@ -737,7 +681,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
     CURLcode rc = CURLE_OK;
-    const Ending ending = perform(c, t, request.network, rc);
+    const Ending ending = perform(c, t, request.network, request.caches, rc);
     result.status = t.status();
     result.cut = t.cut || ending == Ending::Stopped;
     result.toPlainHttp = t.toPlainHttp;

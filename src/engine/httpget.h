@@ -22,6 +22,7 @@ struct NetworkSettings {
 };
 
 class ConnectionPool;
+class FetchCaches;
 
 struct FetchRequest {
     QString url;
@@ -33,6 +34,8 @@ struct FetchRequest {
     const ConnectionPool* connections = nullptr;
     // With connections: open a new one for this fetch (it is kept for later fetches all the same).
     bool freshConnection = false;
+    // What fetches keep between them to go faster (see FetchCaches); null: this fetch builds its own.
+    const FetchCaches* caches = nullptr;
 };
 
 // Receives what one GET produces. Called on the fetching thread.

@@ -130,11 +130,6 @@ bool NameClaims::commit(Reservation& r, QString& error) {
     return false;
 }
 
-bool NameClaims::isClaimed(const QString& path) const {
-    std::lock_guard lock(m_mutex);
-    return m_claimed.contains(path);
-}
-
 void NameClaims::release(Reservation& r) {
     std::lock_guard lock(m_mutex);
     m_claimed.erase(r.m_transfer);

@@ -29,8 +29,6 @@ public:
     // On failure returns the reason and leaves the transfer file where it is.
     bool commit(Reservation& reservation, QString& error);
 
-    bool isClaimed(const QString& path) const;
-
 private:
     bool takenAsFinal(const QString& path) const;
     bool takenAsTransfer(const QString& path) const;

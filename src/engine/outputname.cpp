@@ -1,5 +1,7 @@
 #include "engine/outputname.h"
 
+#include "text/trim.h"
+
 namespace ornivex::engine {
 
 namespace {
@@ -14,16 +16,6 @@ bool passesFilter(QChar c) {
 
 } // namespace
 
-QString TrimControl(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString MakeOutputName(const QString& line, bool fullUrl, bool includeParameters) {
     QString s = line;
     if (includeParameters) {
@@ -36,8 +28,8 @@ QString MakeOutputName(const QString& line, bool fullUrl, bool includeParameters
     if (const qsizetype slash = t.lastIndexOf(QLatin1Char('/')); slash >= 0)
         t = t.mid(slash + 1);
 
-    s = TrimControl(s);
-    t = TrimControl(t);
+    s = text::TrimControl(s);
+    t = text::TrimControl(t);
     const QString& raw = (fullUrl || t.isEmpty()) ? s : t;
 
     // Filter and collapse in one pass: a "-" is never written after another "-", which is what

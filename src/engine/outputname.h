@@ -8,7 +8,4 @@ namespace ornivex::engine {
 // made from the last path segment (or the whole line with fullUrl), with or without the query.
 QString MakeOutputName(const QString& line, bool fullUrl, bool includeParameters);
 
-// Removes every character with a code of 32 or less from both ends (the list's notion of trimming).
-QString TrimControl(const QString& text);
-
 } // namespace ornivex::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/connectionpool.h"
+#include "engine/fetchcaches.h"
 #include "engine/hostwaits.h"
 #include "engine/nameclaims.h"
 #include "engine/runreport.h"
@@ -29,7 +30,7 @@ struct RunCounters {
 
 // What the run's threads and the UI thread share: the stop request, the counters and the report of
 // the last run; and what the run's transfers share among themselves: the file names they hold, the
-// waits for hosts that asked for a pause, the connections kept open.
+// waits for hosts that asked for a pause, the connections kept open, the caches of their fetches.
 struct RunState {
     std::atomic<bool> StopRequested{false};
     RunCounters counters;
@@ -38,6 +39,8 @@ struct RunState {
     HostWaits waits;
     // Set by the run driver before the first line when the run keeps connections; dropped at its end.
     std::shared_ptr<const ConnectionPool> connections;
+    // Kept from run to run: a new run trusts the same roots and talks to the same hosts.
+    FetchCaches caches;
 };
 
 } // namespace ornivex::engine

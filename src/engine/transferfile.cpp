@@ -1,6 +1,6 @@
 #include "engine/transferfile.h"
 
-#include "engine/threadslot.h"
+#include "engine/fetchcaches.h"
 
 #include <QFile>
 #include <cerrno>
@@ -17,24 +17,23 @@ namespace {
 // of a large file.
 constexpr size_t kWriteBuffer = 256 * 1024;
 
-// One buffer per thread, kept from one file to the next: a new one for every file would pay its page
-// faults again each time.
-std::vector<char>& threadBuffer() {
-    static ThreadSlot<std::vector<char>> slot;
-    std::vector<char>& buffer = slot.get();
-    if (buffer.capacity() < kWriteBuffer)
-        buffer.reserve(kWriteBuffer);
-    return buffer;
-}
-
 } // namespace
 
-TransferFile::TransferFile() : m_buffer(threadBuffer()) {
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+TransferFile::TransferFile(const FetchCaches* caches)
+    : m_caches(caches), m_buffer(caches ? caches->takeBuffer() : std::vector<char>()) {
     m_buffer.clear();
+    if (m_buffer.capacity() < kWriteBuffer)
+        m_buffer.reserve(kWriteBuffer);
 }
 
 TransferFile::~TransferFile() {
     close();
+    if (m_caches)
+        m_caches->giveBack(std::move(m_buffer));
 }
 
 void TransferFile::setError(const QString& what, int err) {
@@ -44,12 +43,6 @@ void TransferFile::setError(const QString& what, int err) {
 }
 
 bool TransferFile::create(const QString& path) {
-    // A file-size limit would otherwise end the whole program at the write that crosses it; ignored,
-    // the write fails with EFBIG and only this line fails.
-    static const bool sizeSignalIgnored = [] {
-        return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-    }();
-    Q_UNUSED(sizeSignalIgnored);
     m_path = path;
     m_written = 0;
     m_error.clear();

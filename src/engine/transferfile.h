@@ -5,13 +5,21 @@
 
 namespace ornivex::engine {
 
+class FetchCaches;
+
+// A file-size limit would otherwise end the whole program at the write that crosses it; ignored, the
+// write fails with EFBIG and only that line fails. Called once at start-up, before any thread exists.
+void IgnoreFileSizeSignal();
+
 // The file that receives a body. It is always a new file: creating it fails when any entry of that
 // name exists, so no symbolic link is followed and no file is reused by accident. Writes are gathered
 // into large pieces; close() writes what is gathered, also after a failed transfer, so a cut transfer
-// keeps everything it received. One open file per thread at a time.
+// keeps everything it received.
 class TransferFile {
 public:
-    TransferFile();
+    // The write buffer comes from the caches when given (a new one for every file would pay its page
+    // faults again each time) and goes back at the end.
+    explicit TransferFile(const FetchCaches* caches = nullptr);
     ~TransferFile();
     TransferFile(const TransferFile&) = delete;
     TransferFile& operator=(const TransferFile&) = delete;
@@ -36,7 +44,8 @@ private:
     int m_errno = 0;
     int m_fd = -1;
     qint64 m_written = 0;
-    std::vector<char>& m_buffer;
+    const FetchCaches* m_caches;
+    std::vector<char> m_buffer;
 };
 
 } // namespace ornivex::engine

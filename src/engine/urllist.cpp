@@ -1,6 +1,6 @@
 #include "engine/urllist.h"
 
-#include "engine/replacerange.h"
+#include "text/replacerange.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,7 +50,7 @@ void UrlList::replaceBlocks(qsizetype first, qsizetype removed, const QStringLis
     removed = std::clamp<qsizetype>(removed, 0, m_blocks.size() - first);
     // Only the blocks the change touched are copied for the follower.
     const QStringList went = m_follower ? m_blocks.mid(first, removed) : QStringList();
-    ReplaceRange(m_blocks, first, removed, blocks);
+    text::ReplaceRange(m_blocks, first, removed, blocks);
     const bool emptied = m_blocks.isEmpty();
     if (emptied)
         m_blocks.append(QString());

@@ -1,6 +1,8 @@
 #include "grabber/pagetext.h"
 
 #include "app/listtext.h"
+#include "text/linebreaks.h"
+#include "text/marks.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -8,8 +10,6 @@
 namespace ornivex::grabber {
 
 namespace {
-
-constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
 
 // Gathers the body in memory up to the limit.
 class PageSink final : public engine::FetchSink {
@@ -54,35 +54,13 @@ private:
     bool m_cut = false;
 };
 
-// Every line break (CR LF, LF or a lone CR) as CR LF, and one after the last line. The breaks are found
-// with the library's fast character search, one search per break character.
+// Every line break as CR LF, and one after the last line.
 QString WithCrLfLines(const QString& text) {
-    if (text.isEmpty())
-        return text;
-    QString out;
-    out.reserve(text.size() + text.size() / 16 + 2);
-    const qsizetype n = text.size();
-    qsizetype cr = text.indexOf(u'\r');
-    qsizetype lf = text.indexOf(u'\n');
-    qsizetype from = 0;
-    while (from < n) {
-        if (cr >= 0 && cr < from)
-            cr = text.indexOf(u'\r', from);
-        if (lf >= 0 && lf < from)
-            lf = text.indexOf(u'\n', from);
-        const qsizetype at = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
-        const qsizetype lineEnd = at < 0 ? n : at;
-        out.append(QStringView(text).sliced(from, lineEnd - from));
-        out.append(QStringLiteral("\r\n"));
-        if (at < 0)
-            break;
-        from = at + (at == cr && lf == at + 1 ? 2 : 1);
-    }
-    return out;
+    return text::WithBreaks(text, u"\r\n", true);
 }
 
 QString DecodeBytes(QByteArrayView bytes, QStringConverter::Encoding ansi) {
-    const QByteArrayView body = bytes.startsWith(kUtf8Mark) ? bytes.sliced(kUtf8Mark.size()) : bytes;
+    const QByteArrayView body = text::WithoutUtf8Mark(bytes);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QString text = utf8(body);
     if (utf8.hasError())
@@ -107,6 +85,7 @@ PageText FetchPageText(const PageRequest& request, const std::atomic<bool>& stop
     fetch.maxRedirects = 14;
     fetch.decodeContent = false;
     fetch.network = request.network;
+    fetch.caches = request.caches;
     PageSink sink(request.limit, stop, redirected);
     engine::HttpGet(fetch, sink);
     if (stop) {

@@ -17,6 +17,8 @@ struct PageRequest {
     QString url;
     QString userAgent; // sent only when not empty
     engine::NetworkSettings network;
+    // The caches the pages of one crawl share (trust store, TLS sessions); null: each fetch builds its own.
+    const engine::FetchCaches* caches = nullptr;
     qint64 limit = kPageLimit;
 };
 

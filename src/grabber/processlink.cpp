@@ -2,6 +2,7 @@
 
 #include "grabber/asciifold.h"
 #include "grabber/urltext.h"
+#include "text/linebreaks.h"
 
 #include <algorithm>
 
@@ -9,9 +10,7 @@ namespace ornivex::grabber {
 
 namespace {
 
-bool IsLineBreak(QChar c) {
-    return c == u'\r' || c == u'\n';
-}
+using text::IsLineBreak;
 
 // Every list line holds one address, so a value that runs over several lines (a sitemap's <loc> written
 // on a line of its own, an attribute value wrapped by an editor) is taken as the address it spells: its

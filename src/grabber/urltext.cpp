@@ -1,5 +1,7 @@
 #include "grabber/urltext.h"
 
+#include "text/slash.h"
+
 namespace ornivex::grabber {
 
 namespace {
@@ -32,10 +34,6 @@ QStringView CutHost(QStringView u, qsizetype prefix) {
     return end < 0 ? u : u.first(end);
 }
 
-QString WithoutFinalSlash(QStringView u) {
-    return (u.endsWith(u'/') ? u.chopped(1) : u).toString();
-}
-
 } // namespace
 
 QString StripScheme(QStringView u) {
@@ -47,7 +45,7 @@ QString SiteRoot(QStringView u) {
     const qsizetype prefix = PrefixLength(u);
     if (!prefix)
         return {};
-    return WithoutFinalSlash(CutHost(u, prefix));
+    return text::WithoutTrailingSlash(CutHost(u, prefix));
 }
 
 QString DomainRoot(QStringView u) {
@@ -58,10 +56,10 @@ QString DomainRoot(QStringView u) {
     const qsizetype lastDot = h.lastIndexOf(u'.');
     const qsizetype d = lastDot < 0 ? -1 : h.first(lastDot).lastIndexOf(u'.');
     if (d < 0)
-        return WithoutFinalSlash(h);
+        return text::WithoutTrailingSlash(h);
     QString result = h.first(prefix).toString();
     result.append(h.sliced(d + 1));
-    return WithoutFinalSlash(result);
+    return text::WithoutTrailingSlash(result);
 }
 
 QString BaseDir(QStringView b) {

@@ -1,11 +1,11 @@
 #include "services/checker.h"
 
-#include "engine/outputname.h"
 #include "services/checkresponse.h"
 #include "services/machineguid.h"
 #include "services/postform.h"
 #include "services/systeminfo.h"
 #include "services/updatecheckstore.h"
+#include "text/trim.h"
 
 #include <QDate>
 #include <cstdlib>
@@ -29,7 +29,7 @@ QString typeName(const std::type_info& type) {
 } // namespace
 
 void CheckErrors::RecordCheckError(const QString& text) {
-    if (engine::TrimControl(text).isEmpty())
+    if (text::TrimControl(text).isEmpty())
         return;
     m_flag = true;
     if (!m_log.isEmpty())
@@ -123,7 +123,7 @@ void TChecker::readAnswer(const QString& response) {
     m_store->Write(QStringLiteral("CurrentVersion"), m_announcedVersion);
     m_announcedUrl = ReadTaggedValue(ResponseLine(lines, 2), QStringLiteral("url"));
     const QString message = ReadTaggedValue(ResponseLine(lines, 6), QStringLiteral("important"));
-    if (!engine::TrimControl(message).isEmpty() && m_setup.showImportant)
+    if (!text::TrimControl(message).isEmpty() && m_setup.showImportant)
         m_setup.showImportant(message);
 
     if (m_announcedVersion == m_setup.appVersion)

@@ -1,12 +1,11 @@
 #include "services/checkresponse.h"
 
-#include <QRegularExpression>
+#include "text/linebreaks.h"
 
 namespace ornivex::services {
 
 QStringList ResponseLines(const QString& text) {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(breaks);
+    QStringList lines = text::SplitLines(text);
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     return lines;

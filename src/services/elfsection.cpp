@@ -1,7 +1,10 @@
 #include "services/elfsection.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <cerrno>
+#include <cstring>
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,22 +31,34 @@ private:
     int m_fd;
 };
 
+// The file's class and byte order, which need not be this machine's.
 struct Layout {
     bool is64 = false;
     bool bigEndian = false;
 
-    quint64 get(const QByteArray& bytes, qsizetype offset, int size) const {
-        quint64 v = 0;
-        for (int i = 0; i < size; ++i) {
-            const int at = bigEndian ? i : size - 1 - i;
-            v = (v << 8) | static_cast<quint8>(bytes[offset + at]);
-        }
-        return v;
+    template <typename T> T value(T stored) const {
+        return bigEndian ? qFromBigEndian(stored) : qFromLittleEndian(stored);
     }
-    quint64 word(const QByteArray& bytes, qsizetype offset32, qsizetype offset64) const {
-        return is64 ? get(bytes, offset64, 8) : get(bytes, offset32, 4);
+    // The structure at offset, copied out since the bytes need not be aligned for it.
+    template <typename T> T at(const QByteArray& bytes, qsizetype offset) const {
+        T s;
+        std::memcpy(&s, bytes.constData() + offset, sizeof s);
+        return s;
     }
 };
+
+// What the search needs of the file header, in either class.
+struct FileHeader {
+    quint64 shoff = 0;
+    quint64 shentsize = 0;
+    quint64 shnum = 0;
+    quint64 shstrndx = 0;
+};
+
+template <typename Ehdr> FileHeader readFileHeader(const Layout& l, const QByteArray& b) {
+    const auto e = l.at<Ehdr>(b, 0);
+    return {l.value(e.e_shoff), l.value(e.e_shentsize), l.value(e.e_shnum), l.value(e.e_shstrndx)};
+}
 
 struct SectionHeader {
     quint32 name = 0;
@@ -53,14 +68,14 @@ struct SectionHeader {
     quint32 link = 0;
 };
 
+template <typename Shdr> SectionHeader readSectionHeader(const Layout& l, const QByteArray& b, qsizetype at) {
+    const auto s = l.at<Shdr>(b, at);
+    return {l.value(s.sh_name), l.value(s.sh_type), l.value(s.sh_offset), l.value(s.sh_size),
+            l.value(s.sh_link)};
+}
+
 SectionHeader parseSectionHeader(const Layout& l, const QByteArray& b, qsizetype at) {
-    SectionHeader h;
-    h.name = static_cast<quint32>(l.get(b, at, 4));
-    h.type = static_cast<quint32>(l.get(b, at + 4, 4));
-    h.offset = l.word(b, at + 16, at + 24);
-    h.size = l.word(b, at + 20, at + 32);
-    h.link = static_cast<quint32>(l.get(b, at + (l.is64 ? 40 : 24), 4));
-    return h;
+    return l.is64 ? readSectionHeader<Elf64_Shdr>(l, b, at) : readSectionHeader<Elf32_Shdr>(l, b, at);
 }
 
 bool fits(quint64 offset, quint64 size, quint64 fileSize) {
@@ -84,9 +99,6 @@ int readAt(int fd, quint64 offset, quint64 size, QByteArray& out) {
     }
     return 0;
 }
-
-constexpr quint32 kNoBits = 8;             // SHT_NOBITS: the section occupies no bytes in the file
-constexpr quint32 kExtendedIndex = 0xffff; // SHN_XINDEX
 
 } // namespace
 
@@ -114,43 +126,47 @@ ElfSection ReadElfSection(const QString& path, const QByteArray& name) {
     const quint64 fileSize = static_cast<quint64>(st.st_size);
 
     QByteArray header;
-    if (fileSize < 52) {
+    if (fileSize < sizeof(Elf32_Ehdr)) {
         result.error = ENOEXEC;
         return result;
     }
-    if ((result.error = readAt(fd.get(), 0, qMin<quint64>(fileSize, 64), header)) != 0)
+    if ((result.error = readAt(fd.get(), 0, qMin<quint64>(fileSize, sizeof(Elf64_Ehdr)), header)) != 0)
         return result;
-    if (!header.startsWith("\x7f"
-                           "ELF") ||
-        (header[4] != 1 && header[4] != 2) || (header[5] != 1 && header[5] != 2) ||
-        (header[4] == 2 && header.size() < 64)) {
+    const char elfClass = header[EI_CLASS];
+    const char byteOrder = header[EI_DATA];
+    if (!header.startsWith(QByteArrayView(ELFMAG, SELFMAG)) ||
+        (elfClass != ELFCLASS32 && elfClass != ELFCLASS64) ||
+        (byteOrder != ELFDATA2LSB && byteOrder != ELFDATA2MSB) ||
+        (elfClass == ELFCLASS64 && header.size() < qsizetype(sizeof(Elf64_Ehdr)))) {
         result.error = ENOEXEC;
         return result;
     }
     Layout l;
-    l.is64 = header[4] == 2;
-    l.bigEndian = header[5] == 2;
-    const quint64 shoff = l.word(header, 0x20, 0x28);
-    const quint64 shentsize = l.get(header, l.is64 ? 0x3a : 0x2e, 2);
-    quint64 shnum = l.get(header, l.is64 ? 0x3c : 0x30, 2);
-    quint64 shstrndx = l.get(header, l.is64 ? 0x3e : 0x32, 2);
+    l.is64 = elfClass == ELFCLASS64;
+    l.bigEndian = byteOrder == ELFDATA2MSB;
+    const FileHeader file =
+        l.is64 ? readFileHeader<Elf64_Ehdr>(l, header) : readFileHeader<Elf32_Ehdr>(l, header);
+    const quint64 shoff = file.shoff;
+    const quint64 shentsize = file.shentsize;
+    quint64 shnum = file.shnum;
+    quint64 shstrndx = file.shstrndx;
     if (shoff == 0) {
         result.error = ENODATA; // no section table, so no section of ours
         return result;
     }
-    if (shentsize < (l.is64 ? 64u : 40u) || !fits(shoff, shentsize, fileSize)) {
+    if (shentsize < (l.is64 ? sizeof(Elf64_Shdr) : sizeof(Elf32_Shdr)) || !fits(shoff, shentsize, fileSize)) {
         result.error = ENOEXEC;
         return result;
     }
     // Files with very many sections keep the true count and string-table index in section 0.
-    if (shnum == 0 || shstrndx == kExtendedIndex) {
+    if (shnum == 0 || shstrndx == SHN_XINDEX) {
         QByteArray first;
         if ((result.error = readAt(fd.get(), shoff, shentsize, first)) != 0)
             return result;
         const SectionHeader zero = parseSectionHeader(l, first, 0);
         if (shnum == 0)
             shnum = zero.size;
-        if (shstrndx == kExtendedIndex)
+        if (shstrndx == SHN_XINDEX)
             shstrndx = zero.link;
     }
     if (shnum == 0 || shnum > kMaxSectionSize / shentsize || !fits(shoff, shnum * shentsize, fileSize) ||
@@ -166,7 +182,7 @@ ElfSection ReadElfSection(const QString& path, const QByteArray& name) {
     };
 
     const SectionHeader strtab = section(shstrndx);
-    if (strtab.type == kNoBits || strtab.size > kMaxSectionSize ||
+    if (strtab.type == SHT_NOBITS || strtab.size > kMaxSectionSize ||
         !fits(strtab.offset, strtab.size, fileSize)) {
         result.error = ENOEXEC;
         return result;
@@ -182,7 +198,7 @@ ElfSection ReadElfSection(const QString& path, const QByteArray& name) {
         const qsizetype end = names.indexOf('\0', h.name);
         if (end < 0 || QByteArrayView(names).sliced(h.name, end - h.name) != name)
             continue;
-        if (h.type == kNoBits || h.size > kMaxSectionSize || !fits(h.offset, h.size, fileSize)) {
+        if (h.type == SHT_NOBITS || h.size > kMaxSectionSize || !fits(h.offset, h.size, fileSize)) {
             result.error = EBADMSG;
             return result;
         }

@@ -1,7 +1,7 @@
 #include "services/feedback.h"
 
-#include "engine/outputname.h"
 #include "services/checker.h"
+#include "text/trim.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +13,7 @@ QString FeedbackMessage(FeedbackMood mood, const QString& memoText) {
         message = QStringLiteral("I like it!\r");
     else if (mood == FeedbackMood::Dislike)
         message = QStringLiteral("I dislike it!\r");
-    return message + engine::TrimControl(memoText);
+    return message + text::TrimControl(memoText);
 }
 
 bool IsValidEmail(const QString& text) {
@@ -26,14 +26,14 @@ QStringList FeedbackFields(const QString& appCaption, const QString& appVersion,
                            const QString& email) {
     QStringList fields = CommonRequestFields(QStringLiteral("feedback"), appCaption, appVersion);
     fields << QStringLiteral("feedback=") + message;
-    const QString address = engine::TrimControl(email);
+    const QString address = text::TrimControl(email);
     if (!address.isEmpty())
         fields << QStringLiteral("email=") + address;
     return fields;
 }
 
 bool FeedbackAccepted(const PostResult& reply) {
-    return reply.ok && engine::TrimControl(reply.reply) == u"OK";
+    return reply.ok && text::TrimControl(reply.reply) == u"OK";
 }
 
 bool SendFeedback(const ServiceSettings& service, const QStringList& fields) {

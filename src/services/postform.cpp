@@ -11,48 +11,21 @@ namespace ornivex::services {
 namespace {
 
 // application/x-www-form-urlencoded: letters, digits and "*-._" stay, a space becomes "+", every other
-// byte of the UTF-8 text is written as %XX.
+// byte of the UTF-8 text is written as %XX ("~", which percent-encoding keeps, included).
 void appendEscaped(QByteArray& out, const QString& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    for (const char c : text.toUtf8()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-            byte == '*' || byte == '-' || byte == '.' || byte == '_') {
-            out += c;
-        } else if (byte == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        }
-    }
+    out += text.toUtf8().toPercentEncoding("* ", "~").replace(' ', '+');
 }
-
-struct Answer {
-    QByteArray body;
-    QByteArray contentType; // of the last response head
-};
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<Answer*>(user)->body.append(data, static_cast<qsizetype>(size * count));
+    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
     return size * count;
 }
 
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
-    auto* answer = static_cast<Answer*>(user);
-    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
-    if (line.startsWith("HTTP/"))
-        answer->contentType.clear();
-    else if (line.toLower().startsWith("content-type:"))
-        answer->contentType = line.mid(13).trimmed();
-    return size * count;
-}
-
-// The body as text in its declared character set; UTF-8 when it declares none that is known here.
-QString decode(const Answer& answer) {
+// The body as text in the character set its Content-Type declares; UTF-8 when it declares none that is
+// known here.
+QString decode(const QByteArray& body, const QByteArray& contentType) {
     QByteArray charset;
-    for (const QByteArray& parameter : answer.contentType.split(';')) {
+    for (const QByteArray& parameter : contentType.split(';')) {
         const QByteArray p = parameter.trimmed();
         if (p.toLower().startsWith("charset="))
             charset = p.mid(8).trimmed().replace('"', QByteArray());
@@ -60,7 +33,7 @@ QString decode(const Answer& answer) {
     QStringDecoder decoder(charset.isEmpty() ? QByteArray("UTF-8") : charset);
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
-    return decoder.decode(answer.body);
+    return decoder.decode(body);
 }
 
 struct EasyDeleter {
@@ -109,7 +82,7 @@ PostResult PostForm(const QString& url, const QStringList& fields, int timeoutMs
     const QByteArray ca = caFile.toLocal8Bit();
     const long timeout = timeoutMs > 0 ? timeoutMs : 1;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    Answer answer;
+    QByteArray answer;
 
     curl_easy_setopt(c, CURLOPT_URL, address.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -132,8 +105,6 @@ PostResult PostForm(const QString& url, const QStringList& fields, int timeoutMs
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 2 * timeout);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &answer);
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
@@ -141,7 +112,9 @@ PostResult PostForm(const QString& url, const QStringList& fields, int timeoutMs
         return result;
     }
     result.ok = true;
-    result.reply = decode(answer);
+    const char* contentType = nullptr;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &contentType);
+    result.reply = decode(answer, QByteArray(contentType));
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/feedbackform.h"
 
-#include "engine/outputname.h"
+#include "text/trim.h"
 #include "ui/appicons.h"
 #include "ui/clickable.h"
 #include "ui/desktop.h"
@@ -182,7 +182,7 @@ void TFeedbackForm::BitBtn1Click() {
         m_desktop.beep();
         return;
     }
-    const QString email = engine::TrimControl(Edit1->text());
+    const QString email = text::TrimControl(Edit1->text());
     if (!email.isEmpty() && !services::IsValidEmail(email)) {
         m_desktop.message(this, Desktop::Icon::Error, QStringLiteral("Failure"),
                           QStringLiteral("Invalid e-mail address!"));

@@ -1,5 +1,7 @@
 #include "ui/systemdesktop.h"
 
+#include "text/linebreaks.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -65,8 +67,7 @@ std::optional<ListFileChoice> chooseListFile(QWidget* parent, QFileDialog::Accep
 void SystemDesktop::message(QWidget* parent, Icon icon, const QString& caption, const QString& text) {
     // A bare CR breaks a line in the program's texts, as it does in a Windows message box; Qt's plain
     // text breaks lines only at LF.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QString shown = text::WithBreaks(text, u"\n", false);
     QMessageBox box(boxIcon(icon), caption, shown, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();

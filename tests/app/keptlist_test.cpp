@@ -1,7 +1,7 @@
-#include "app/fileerror.h"
 #include "app/keptlist.h"
 #include "app/listwriter.h"
 #include "tempdir.h"
+#include "text/linebreaks.h"
 
 #include <QDir>
 #include <QStringEncoder>
@@ -18,6 +18,23 @@ const QString kLines = QStringLiteral("http://a.example/caf\u00e9.zip\nhttp://b.
 QByteArray Encoded(QStringConverter::Encoding encoding, const QString& text) {
     QStringEncoder encoder(encoding);
     return encoder(text);
+}
+
+// As the main window writes list.txt (see ListMirror): the kept copy's contents go to a writer thread.
+// The failure's message, if any.
+QString Write(KeptList& list) {
+    QString failure;
+    {
+        ListFileWriter writer(list.path(), [&](const QString& message) { failure = message; });
+        writer.submit(list.TakeContents());
+    } // written, and the writer's thread joined, when it goes
+    return failure;
+}
+
+// The editor's whole text replaces the kept copy, which is written when that changed it.
+QString Keep(KeptList& list, QStringView editorText) {
+    list.Replace(0, list.blockCount(), ornivex::text::SplitLines(editorText));
+    return list.unwritten() ? Write(list) : QString();
 }
 
 class KeptListTest : public ::testing::Test {
@@ -37,7 +54,7 @@ TEST_F(KeptListTest, NoFileKeepsTheSampleAndWritesNothingUntilItChanges) {
     EXPECT_TRUE(m_dir.entries().isEmpty());
 
     m_list.Replace(2, 1, {"x"});
-    m_list.Write();
+    Write(m_list);
     EXPECT_EQ(file(), "http://sample/1\r\nhttp://sample/2\r\nx\r\n");
 }
 
@@ -77,11 +94,11 @@ TEST_F(KeptListTest, EncodingIsDetectedOnRestoreAndKeptOnEveryWrite) {
         EXPECT_EQ(list.encoding(), c.expected);
         EXPECT_FALSE(list.unwritten());
 
-        list.Keep(kLines + "x");
+        Keep(list, kLines + "x");
         EXPECT_EQ(file(), c.mark + Encoded(c.encoding, crlf + "x\r\n"));
-        list.Keep(QString(1000, u'\n'));
+        Keep(list, QString(1000, u'\n'));
         EXPECT_EQ(file(), c.mark + Encoded(c.encoding, QString(1000, u'\n').replace("\n", "\r\n")));
-        list.Keep(QString());
+        Keep(list, QString());
         EXPECT_EQ(file(), c.mark);
     }
 }
@@ -103,7 +120,7 @@ TEST_F(KeptListTest, EveryLineIsFollowedByCrLf) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        m_list.Keep(c.editor);
+        Keep(m_list, c.editor);
         EXPECT_EQ(file(), c.file) << c.editor.toStdString();
     }
     EXPECT_EQ(m_dir.entries(), QStringList{"list.txt"});
@@ -115,7 +132,7 @@ TEST_F(KeptListTest, RestoredTextEndsEveryLineWithABreak) {
     m_dir.write("list.txt", "a\r\nb\nc\rd");
     EXPECT_EQ(m_list.Restore(), "a\nb\nc\nd\n");
     EXPECT_TRUE(m_list.unwritten());
-    m_list.Write();
+    Write(m_list);
     EXPECT_EQ(file(), "a\r\nb\r\nc\r\nd\r\n");
 }
 
@@ -165,7 +182,7 @@ TEST_F(KeptListTest, LinesTheUserDidNotEditKeepTheirBytes) {
         list.Replace(0, list.blockCount(), blocks);
         EXPECT_FALSE(list.unwritten());
         list.Replace(1, 1, {c.editedLine});
-        list.Write();
+        Write(list);
         QList<QByteArray> expected = c.file.split('\n');
         expected[1] = c.editedBytes + '\r';
         EXPECT_EQ(file(), expected.join('\n'));
@@ -185,23 +202,17 @@ TEST_F(KeptListTest, BytesFollowTheirLinesAcrossALargerChange) {
     KeptList list(m_dir.file("list.txt"), QStringConverter::Utf8);
     ASSERT_EQ(list.Restore(), "caf\u00e9\nx\n\u00e9t\u00e9\n");
     list.Replace(0, 4, {"caf\u00e9", "a", "b", "\u00e9t\u00e9", ""});
-    list.Write();
+    Write(list);
     EXPECT_EQ(file(), "caf\xE9\r\na\r\nb\r\n\xE9t\xE9\r\n");
     list.Replace(0, 5, {"caf\u00e9", "a", "b", "\u00e9t\u00e9", ""});
     EXPECT_FALSE(list.unwritten());
 }
 
-TEST_F(KeptListTest, UnwritableFileRaisesAndStaysUnwritten) {
+TEST_F(KeptListTest, UnwritableFileIsReported) {
     KeptList list(m_dir.file("gone/list.txt"));
-    try {
-        list.Keep(QStringLiteral("a"));
-        FAIL() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_TRUE(
-            error.message().startsWith("Cannot create file \"" + m_dir.file("gone/list.txt") + "\". "))
-            << error.what();
-    }
-    EXPECT_TRUE(list.unwritten());
+    const QString failure = Keep(list, QStringLiteral("a"));
+    EXPECT_TRUE(failure.startsWith("Cannot create file \"" + m_dir.file("gone/list.txt") + "\". "))
+        << failure.toStdString();
     EXPECT_EQ(list.encoding(), ListEncoding::Ansi);
 }
 
@@ -211,15 +222,15 @@ TEST_F(KeptListTest, SingleByteLocaleKeepsEveryCharacter) {
     m_dir.write("list.txt", "caf\xE9\r\n");
     KeptList list(m_dir.file("list.txt"), QStringConverter::Latin1);
     EXPECT_EQ(list.Restore(), "caf\u00e9\n");
-    list.Keep(QStringLiteral("caf\u00e9\nx"));
+    Keep(list, QStringLiteral("caf\u00e9\nx"));
     EXPECT_EQ(file(), "caf\xE9\r\nx\r\n");
     EXPECT_EQ(list.encoding(), ListEncoding::Ansi);
 
-    list.Keep(QStringLiteral("caf\u00e9\n\u00e9\u4e2d"));
+    Keep(list, QStringLiteral("caf\u00e9\n\u00e9\u4e2d"));
     EXPECT_EQ(file(), "\xEF\xBB\xBF"
                       "caf\xC3\xA9\r\n\xC3\xA9\xE4\xB8\xAD\r\n");
     EXPECT_EQ(list.encoding(), ListEncoding::Utf8);
-    list.Keep(QStringLiteral("caf\u00e9"));
+    Keep(list, QStringLiteral("caf\u00e9"));
     EXPECT_EQ(file(), "\xEF\xBB\xBF"
                       "caf\xC3\xA9\r\n");
 }

@@ -126,7 +126,8 @@ TEST(UnreadableList, MovesAsideInsteadOfBeingReplaced) {
     FailNthCall(FailingCall::Open, 1, EIO, dir.path().toStdString() + "/");
     EXPECT_EQ(kept.Restore({"http://sample/1", ""}), std::nullopt);
     StopFailingCalls();
-    kept.Keep(u"http://sample/1\nx");
+    kept.Replace(0, kept.blockCount(), {"http://sample/1", "x"});
+    ListFileWriter(dir.file("list.txt"), [](const QString&) {}).submit(kept.TakeContents());
     EXPECT_EQ(dir.read("list.txt"), "http://sample/1\r\nx\r\n");
     EXPECT_EQ(dir.read("list.txt.unreadable.2"), "http://mine.example/1\r\n");
     EXPECT_EQ(dir.read("list.txt.unreadable"), "from before");

@@ -2,6 +2,7 @@
 
 #include "engine/downloader.h"
 #include "engine/downloadurl.h"
+#include "engine/transferfile.h"
 #include "enginefixture.h"
 #include "lookupfaults.h"
 
@@ -323,6 +324,7 @@ TEST_F(Faults, AnExceptionInsideALineEndsOnlyThatLine) {
 
 TEST_F(Faults, AFileSizeLimitFailsTheLineInsteadOfEndingTheProgram) {
     route("/", [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", std::string(600000, 'l')); });
+    engine::IgnoreFileSizeSignal(); // as the program does at start-up
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;

@@ -3,7 +3,7 @@
 #include <QList>
 #include <algorithm>
 
-namespace ornivex::engine {
+namespace ornivex::text {
 
 // Replaces list[first, first + removed) by items (both clamped to the list); the elements after the range
 // move only when their number changes, so a change of one line of a long list costs one line.
@@ -18,4 +18,4 @@ template <typename T> void ReplaceRange(QList<T>& list, qsizetype first, qsizety
     std::move(items.begin(), items.end(), list.begin() + first);
 }
 
-} // namespace ornivex::engine
+} // namespace ornivex::text
