@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/fetchcaches.h"
 #include "grabber/crawlthreads.h"
 #include "grabber/linksink.h"
 
@@ -26,6 +27,8 @@ public:
     LinkSink& sink() const { return m_sink; }
     // The grabber user agent: the main window's, as the latest crawl took it.
     const QString& userAgent() const { return m_userAgent; }
+    // What the page fetches of every probe and crawl share (trust stores, TLS sessions).
+    const engine::FetchCaches& caches() const { return m_caches; }
     // Probes and crawls whose threads have not yet returned.
     int running() { return m_threads.running(); }
 
@@ -43,6 +46,7 @@ private:
 
     LinkSink& m_sink;
     QString m_userAgent;
+    engine::FetchCaches m_caches; // before the threads, so that it outlives them
     CrawlThreads m_threads;
 };
 

@@ -72,6 +72,7 @@ void GrabJob::start() {
     probe.url = m_fields().url;
     probe.userAgent = m_jobs.userAgent(); // as the previous crawl left it
     probe.network = m_jobs.sink().network();
+    probe.caches = &m_jobs.caches();
     m_jobs.run(m_stop, [probe, stop = m_stop, jobs = &m_jobs, job = QPointer(this)] {
         FetchPageText(probe, *stop, [&](const QString& newAddress) {
             jobs->post([job, newAddress] {
@@ -130,6 +131,7 @@ void GrabJob::probeEnded() {
     request.url = m_fields().url; // the address the probe ended on, or what the user made of it
     request.userAgent = m_jobs.userAgent();
     request.network = m_jobs.sink().network();
+    request.caches = &m_jobs.caches();
     auto host = std::make_shared<JobCrawlHost>(m_jobs, this);
     m_jobs.run(m_stop, [request, stop = m_stop, host] { TCollector(request, stop, host).Execute(); });
 }
@@ -147,6 +149,8 @@ void GrabJob::judge(const QStringList& links) {
 }
 
 void GrabJob::crawlEnded(const CrawlOutcome& outcome) {
+    // Idle multi handles remember host-name lookups, which must not carry over into the next grab.
+    m_jobs.caches().dropIdle();
     m_jobs.sink().showStatus(QString::number(m_added) + QStringLiteral(" new links added"));
     setState(State::Ended);
     emit finished(outcome);

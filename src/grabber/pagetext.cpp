@@ -1,6 +1,6 @@
 #include "grabber/pagetext.h"
 
-#include "app/listtext.h"
+#include "text/encodings.h"
 #include "text/linebreaks.h"
 #include "text/marks.h"
 
@@ -64,7 +64,7 @@ QString DecodeBytes(QByteArrayView bytes, QStringConverter::Encoding ansi) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QString text = utf8(body);
     if (utf8.hasError())
-        text = app::DecodeDetectingMark(bytes, ansi).text;
+        text = text::DecodeDetectingMark(bytes, ansi).text;
     return text;
 }
 

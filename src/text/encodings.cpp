@@ -1,11 +1,11 @@
-#include "app/listtext.h"
+#include "text/encodings.h"
 
 #include "text/linebreaks.h"
 #include "text/marks.h"
 
 #include <algorithm>
 
-namespace ornivex::app {
+namespace ornivex::text {
 
 namespace {
 
@@ -274,4 +274,4 @@ void EncodeWithCrLf(QStringView text, ListEncoding encoding, QStringConverter::E
         *lossless = !encoder.hasError();
 }
 
-} // namespace ornivex::app
+} // namespace ornivex::text
