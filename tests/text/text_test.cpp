@@ -5,6 +5,7 @@
 #include "text/trim.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace text = ornivex::text;
 
@@ -95,6 +96,9 @@ TEST(Text, ReplaceRange) {
     for (const Case& c : cases) {
         QList<int> list{0, 1, 2, 3};
         text::ReplaceRange(list, c.first, c.removed, c.items);
-        EXPECT_EQ(list, c.result) << c.first << " " << c.removed;
+        // As std::vector: QList<int>'s == hands memcmp a null block for an empty list, which UBSan reports.
+        EXPECT_EQ(std::vector<int>(list.begin(), list.end()),
+                  std::vector<int>(c.result.begin(), c.result.end()))
+            << c.first << " " << c.removed;
     }
 }
