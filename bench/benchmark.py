@@ -143,6 +143,7 @@ http {{
     }}
 }}
 """)
+        self.proxies, self.proxied = [], {}
         self.proc = subprocess.Popen(["nginx", "-p", self.prefix, "-c", conf, "-e",
                                       os.path.join(self.prefix, "logs", "error.log")],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -158,7 +159,19 @@ http {{
 
     def base(self, scheme):
         port = self.http_port if scheme == "http" else self.https_port
+        port = self.proxied.get(port, port)
         return f"{scheme}://127.0.0.1:{port}"
+
+    def delay(self, rtt_ms):
+        """Puts rtt_proxy.py in front of both servers: downloads then pay rtt_ms per round trip. The
+        status requests still go to nginx itself."""
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rtt_proxy.py")
+        for port in (self.http_port, self.https_port):
+            proxy = subprocess.Popen([sys.executable, script, "--rtt-ms", str(rtt_ms), "--upstream",
+                                      f"127.0.0.1:{port}"], stdout=subprocess.PIPE, text=True,
+                                     start_new_session=True)
+            self.proxies.append(proxy)
+            self.proxied[port] = int(proxy.stdout.readline())
 
     def accepts(self):
         """Connections accepted so far by both servers (each HTTPS connection is one handshake)."""
@@ -185,6 +198,10 @@ http {{
         return ticks / os.sysconf("SC_CLK_TCK")
 
     def stop(self):
+        for proxy in self.proxies:
+            if proxy.poll() is None:
+                os.killpg(proxy.pid, signal.SIGKILL)
+                proxy.wait()
         if self.proc.poll() is None:
             os.killpg(self.proc.pid, signal.SIGQUIT)
             try:
@@ -451,6 +468,8 @@ class Bench:
         self.ca, cert, key = make_ca(self.tmp)
         self.nginx = Nginx(self.tmp, self.data, cert, key)
         try:
+            if self.args.rtt_ms:
+                self.nginx.delay(self.args.rtt_ms)
             chosen = [t for t in tools(self.args.bin)
                       if not self.args.tools or any(x.lower() in t.name.lower() for x in self.args.tools.split(","))]
             self.tools = {t.name: t for t in chosen}
@@ -599,6 +618,8 @@ def main():
     ap.add_argument("--budget", type=float, default=30, help="minutes after which no further round starts")
     ap.add_argument("--tmpdir", default=None, help="where the data sets go (about 2.5 GiB free needed)")
     ap.add_argument("--keep", action="store_true", help="keep the working folder")
+    ap.add_argument("--rtt-ms", type=float, default=0,
+                    help="the round trip of a real link, added by bench/rtt_proxy.py (tables printed only)")
     args = ap.parse_args()
 
     hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
@@ -613,7 +634,7 @@ def main():
         bench.cleanup()
     text = report(bench, limits, started, time.monotonic() - t0)
     print(text)
-    full = not args.quick and not args.tools and args.sets == "S,M,L" and args.schemes == "http,https"
+    full = not args.quick and not args.rtt_ms and not args.tools and args.sets == "S,M,L" and args.schemes == "http,https"
     if not args.no_readme and full:
         write_readme(args.readme, text)
         log(f"tables written into {args.readme}")
