@@ -341,8 +341,8 @@ void TAppForm::connectHandlers() {
     });
     m_appender = new ListAppender(Memo1, m_session->list().listed(), this);
     // The grabs' links go into the editor, and from there into the list like any other edit.
-    m_session->setLinkTarget([this](const QStringList& values) { return m_appender->append(values); });
-    connect(m_session, &app::Session::statusText, this, &TAppForm::setStatusText);
+    m_session->setLinkTarget([this](const QStringList& values) { return AppendGrabbedUrls(values); });
+    connect(m_session, &app::Session::statusText, this, &TAppForm::ShowStatusText);
     bindOptions();
 
     on(RetryFailedLines1, &QAction::triggered, &TAppForm::RetryFailedLines1Click);
@@ -387,6 +387,7 @@ void TAppForm::bindOptions() {
             continue;
         QObject* control = findChild<QObject*>(QString::fromLatin1(row.control));
         Q_ASSERT(control);
+        m_optionControls[row.id] = control;
         const app::Option id = row.id;
         auto set = [this, id](auto value) {
             guarded([&] {
@@ -417,9 +418,9 @@ void TAppForm::showOption(app::Option id) {
         Panel4->setVisible(m_session->options().flag(id));
         Panel5->setVisible(m_session->options().flag(id));
     }
-    if (!row.control)
+    QObject* const control = m_optionControls.value(id);
+    if (!control)
         return;
-    QObject* control = findChild<QObject*>(QString::fromLatin1(row.control));
     if (row.flag) {
         const bool on = m_session->options().flag(id);
         if (auto* box = qobject_cast<QCheckBox*>(control))
@@ -699,10 +700,6 @@ int TAppForm::AppendGrabbedUrls(const QStringList& values) {
 
 void TAppForm::ShowStatusText(const QString& text) {
     setStatusText(text);
-}
-
-QString TAppForm::userAgentText() const {
-    return m_session->options().text(app::Option::UserAgent);
 }
 
 } // namespace ornivex::ui

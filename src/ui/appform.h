@@ -5,6 +5,7 @@
 #include "services/appidentity.h"
 #include "services/servicesettings.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <memory>
 
@@ -68,7 +69,7 @@ public:
     // Puts a chosen folder into the save-folder field, with a final "/".
     void AddMyFolder(const QString& folder);
 
-    // The URL grabber: what its windows ask of the main window, on the UI thread.
+    // The URL grabber's links and counts, which the session hands to the main window, on the UI thread.
     // Appends the values that are not yet lines of the URL list (nor on their way into it), in their
     // order, each judged against the list as it stands after the ones before it. Up to 2,000 lines go in
     // at once, the rest in slices of that size on the following passes of the event loop. Returns how
@@ -76,10 +77,6 @@ public:
     int AppendGrabbedUrls(const QStringList& values);
     // The text of the status bar's first panel.
     void ShowStatusText(const QString& text);
-    // The text of the user-agent field.
-    QString userAgentText() const;
-    // The connection settings of every fetch.
-    const engine::NetworkSettings& networkSettings() const { return m_session->run().network(); }
     // The maker's web site, without a final "/": the build's, or the one the environment gave.
     const QString& makerWebSite() const { return m_makerWebSite; }
 
@@ -105,6 +102,7 @@ private:
     // Every option's control follows the session's value, and a user's change goes to the session.
     void bindOptions();
     void showOption(app::Option id);
+    QHash<app::Option, QObject*> m_optionControls; // found by their names once
     bool multiThreaded() const { return m_session->options().flag(app::Option::MultiThreaded); }
 
     template <typename Handler> void guarded(Handler&& handler);
