@@ -28,7 +28,10 @@ void TDownloader::Start(RunContext& run) {
 }
 
 int TDownloader::ParallelBound(const RunContext& run, qsizetype lines) {
-    const int bound = run.maxParallel > 0 ? run.maxParallel : 2 * std::max(1, QThread::idealThreadCount());
+    const int chosen = run.options.snapshot().connections;
+    const int bound = chosen > 0            ? chosen
+                      : run.maxParallel > 0 ? run.maxParallel
+                                            : 2 * std::max(1, QThread::idealThreadCount());
     return int(std::min<qsizetype>(bound, lines));
 }
 
@@ -44,8 +47,16 @@ void TDownloader::DownloadNow() {
         m_run.host.runStarted();
         m_run.state.report.clear();
         m_run.state.waits.clear();
-        if (m_run.options.snapshot().keepConnections)
+        const DownloadOptions options = m_run.options.snapshot();
+        m_run.state.rate.setRate(1024.0 * options.limitRateKiB);
+        if (options.keepConnections) {
             m_run.state.connections = std::make_shared<ConnectionPool>();
+            try {
+                m_run.state.driver = std::make_shared<TransferDriver>();
+            } catch (...) {
+                // Without it each fetch drives itself: slower, and no HTTP/2, but the same files.
+            }
+        }
         const qsizetype lines = m_run.list.count();
         if (lines > 0) {
             if (m_run.options.multiThreaded())
@@ -55,6 +66,7 @@ void TDownloader::DownloadNow() {
         }
     } catch (...) {
     }
+    m_run.state.driver.reset();
     m_run.state.connections.reset(); // closes the connections the run kept open
     m_run.state.caches.dropIdle();
     ReleaseThreadResources();

@@ -16,6 +16,9 @@ struct DownloadOptions {
     QString userAgent;
     bool retryFailed = false;     // try a line that failed in a way that may pass up to 3 more times
     bool keepConnections = false; // lines of a run reuse open connections
+    int connections = 0;          // lines of a multi-threaded run in flight at once; 0: the usual bound
+    int perHost = 6;              // transfers to one host at once; 0: no limit
+    int limitRateKiB = 0;         // the whole run's download speed in KiB/s; 0: no limit
 };
 
 // The one copy of the options that run threads read. The window writes it on every change of a

@@ -71,6 +71,7 @@ struct LineOutcome {
     QString finalFile; // where the body went under its final name
     QString partLeft;  // a ".part" file this attempt left with data in it
     bool toPlainHttp = false;
+    bool multiplexed = false; // over a connection that carries many transfers at once
 };
 
 LineOutcome failed(QString error) {
@@ -92,13 +93,16 @@ bool createTransferFile(RunContext& run, NameClaims::Reservation& names, Transfe
 
 // Steps from the choice of the names to the final move. Every failure comes back as a message.
 LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
-                     const QString& requestUrl, const ConnectionPool* connections) {
+                     const QString& requestUrl, const ConnectionPool* connections,
+                     const TransferDriver* driver) {
     NameClaims::Reservation names = run.state.names.reserve(targetPath, options.overwrite);
     FetchRequest request;
     request.url = requestUrl;
     request.userAgent = options.userAgent;
     request.network = run.network;
     request.connections = connections;
+    request.driver = driver;
+    request.rate = &run.state.rate;
     request.caches = &run.state.caches;
     TransferFile file(&run.state.caches);
     FetchResult result;
@@ -120,6 +124,7 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     o.status = result.status;
     o.bytes = file.written();
     o.toPlainHttp = result.toPlainHttp;
+    o.multiplexed = result.multiplexed;
     if (!result.ok || !closed) {
         o.error = result.ok ? file.error() : result.error;
         o.cut = result.cut;
@@ -209,18 +214,27 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         const QString targetPath = JoinSavePath(options.saveFolder, outputName);
         requestUrl = RequestUrlFor(line);
         const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
+        const std::shared_ptr<const TransferDriver> driver = connections ? run.state.driver : nullptr;
         const QString host = hostOf(requestUrl);
         const int maxAttempts = options.retryFailed ? 4 : 1;
         ++counters.Downloading;
         counted = true;
         while (true) {
-            // A host that asked for a pause is left alone by every line of the run meanwhile.
-            if (!run.state.waits.waitTurn(host, run.state.StopRequested)) {
+            // A host that asked for a pause is left alone by every line of the run meanwhile, and no host
+            // takes more than its limit of transfers at once.
+            HostWaits::Turn turn = run.state.waits.waitTurn(host, run.state.StopRequested, options.perHost);
+            if (!turn) {
                 outcome.cut = true;
                 break;
             }
             ++attempts;
-            outcome = transfer(run, options, targetPath, requestUrl, connections.get());
+            outcome = transfer(run, options, targetPath, requestUrl, connections.get(), driver.get());
+            turn = {};
+            if (outcome.multiplexed)
+                run.state.waits.setMultiplexed(host);
+            // A server that asks to slow down gets fewer transfers at once for the rest of the run.
+            if ((outcome.status == 429 || outcome.status == 503) && outcome.retryAfterSec >= 0)
+                run.state.waits.lowerLimit(host, options.perHost);
             if (outcome.ok || !outcome.transient || attempts >= maxAttempts || run.state.StopRequested.load())
                 break;
             // The next attempt starts from nothing, in a fresh ".part".

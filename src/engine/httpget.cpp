@@ -3,6 +3,8 @@
 #include "engine/connectionpool.h"
 #include "engine/contentdecoder.h"
 #include "engine/fetchcaches.h"
+#include "engine/ratelimit.h"
+#include "engine/transferdriver.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -29,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kAccept = "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 constexpr const char* kAcceptEncoding = "deflate, gzip, identity";
 constexpr long kBufferSize = 256 * 1024;
+constexpr long kLimitedBufferSize = 16 * 1024;
 // How often the fetch looks at its stop request and its stall clock when nothing arrives.
 constexpr int kPollMs = 100;
 
@@ -83,7 +86,9 @@ bool isChunked(const Response& r) {
     return r.transferEncoding.toLower().contains("chunked");
 }
 
-struct Transfer {
+enum class Ending { Done, Stopped, Stalled, Failed };
+
+struct Transfer final : DrivenTransfer {
     CURL* curl = nullptr;
     FetchSink* sink = nullptr;
     bool decodeContent = true;
@@ -112,12 +117,29 @@ struct Transfer {
     // Whether the TLS connection of the current response sent its close message.
     std::shared_ptr<std::atomic<bool>> tlsCloseReceived = std::make_shared<std::atomic<bool>>(false);
     Clock::time_point lastByte = Clock::now();
+    // The connection carries many transfers at once (HTTP/2): its bytes are not this transfer's alone.
+    bool multiplexed = false;
+    // The end of a reply on a reused connection waits (paused) until strayDeadline for bytes behind it.
+    bool strayPending = false;
+    bool strayChecked = false;
+    Clock::time_point strayDeadline;
+    // The run's speed limit: the transfer reads nothing before holdUntil, paused meanwhile.
+    RateLimit* rate = nullptr;
+    Clock::time_point holdUntil;
+    bool held = false;
+    std::chrono::seconds stallLimit{0};
+    Ending ending = Ending::Done;
+    CURLcode result = CURLE_OK;
 
     long status() const {
         long code = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         return code;
     }
+
+    void* easy() const override { return curl; }
+    bool due(Clock::time_point now, Wake& wake) override;
+    void ended(bool cut, int code) override;
 };
 
 void watchTlsClose(Transfer& t);
@@ -229,7 +251,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         if (startsWithNoCase(line, "HTTP/")) { // a new response: a redirect hop or the final one
             r = Response();
             r.statusLine = line;
-            watchTlsClose(*t);
+            if (!t->multiplexed) // an HTTP/2 stream ends with its own frame, not the connection
+                watchTlsClose(*t);
         } else if (r.complete) {
             // Trailers of a chunked body: they change nothing about the body already judged.
         } else if (line.isEmpty()) {
@@ -270,16 +293,17 @@ std::chrono::microseconds strayWaitFor(const Transfer& t) {
     return std::min(2 * server + t.strayWaitLeast, t.strayWaitCap);
 }
 
-// The whole body has arrived and the connection is still this transfer's: anything that follows on it
-// now was not asked for, which makes this reply doubtful too.
-void awaitStrayBytes(Transfer& t) {
-    if (t.taken == CURL_SOCKET_BAD || !keepsConnection(t.response))
-        return;
+// The whole body is about to be read and the connection is still this transfer's: anything that follows
+// on it now was not asked for, which makes this reply doubtful too. The transfer pauses before its last
+// bytes until due() has looked for such bytes, so that no other transfer takes the connection meanwhile.
+bool startStrayWait(Transfer& t, size_t bytes) {
+    if (t.strayChecked || !t.reused || t.taken == CURL_SOCKET_BAD ||
+        t.bodyReceived + qint64(bytes) != t.bodyLength || !keepsConnection(t.response))
+        return false;
     ConnectionPool::AckNow(t.taken);
-    if (ConnectionPool::WaitForBytes(t.taken, strayWaitFor(t))) {
-        t.strayBytes = true;
-        ConnectionPool::Drop(t.taken);
-    }
+    t.strayPending = true;
+    t.strayDeadline = Clock::now() + strayWaitFor(t);
+    return true;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -293,6 +317,12 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         t->httpFailure = true;
         return 0;
     }
+    if (t->rate && Clock::now() < t->holdUntil) {
+        t->held = true;
+        return CURL_WRITEFUNC_PAUSE; // handed again once due() resumes the transfer
+    }
+    if (startStrayWait(*t, bytes))
+        return CURL_WRITEFUNC_PAUSE;
     const bool ok = guarded(*t, [&] {
         return t->decoder->feed(data, bytes, [t](const char* out, size_t n) {
             if (t->sink->write(out, n))
@@ -302,8 +332,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         });
     });
     t->bodyReceived += qint64(bytes);
-    if (ok && t->reused && t->bodyReceived == t->bodyLength)
-        awaitStrayBytes(*t);
+    if (t->rate)
+        t->holdUntil = t->rate->took(bytes);
     return ok ? bytes : 0;
 }
 
@@ -316,13 +346,26 @@ int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
     return goOn ? 0 : 1;
 }
 
+// Whether the connection agreed on HTTP/2 (by ALPN), which carries many transfers at once.
+bool offersStreams(CURL* c) {
+    curl_tlssessioninfo* info = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
+        info->backend != CURLSSLBACKEND_OPENSSL || !info->internals)
+        return false;
+    const unsigned char* protocol = nullptr;
+    unsigned length = 0;
+    SSL_get0_alpn_selected(static_cast<SSL*>(info->internals), &protocol, &length);
+    return length == 2 && std::memcmp(protocol, "h2", 2) == 0;
+}
+
 // The stall clock starts when the connection stands, so a slow connect counts against the connect
 // time-out only. A kept connection that was taken for this request must not hold bytes already: they
 // would be read as the answer.
 int onConnected(void* user, char* peerAddress, char* localAddress, int peerPort, int localPort) {
     auto* t = static_cast<Transfer*>(user);
     t->lastByte = Clock::now();
-    if (!t->pool)
+    t->multiplexed = offersStreams(t->curl);
+    if (!t->pool || t->multiplexed) // an HTTP/2 connection holds the frames of other streams
         return CURL_PREREQFUNC_OK;
     const QByteArray ends = ConnectionPool::Ends(localAddress, localPort, peerAddress, peerPort);
     curl_socket_t socket = CURL_SOCKET_BAD;
@@ -466,7 +509,7 @@ namespace {
 // A body without a length over TLS whose connection ended without the close message.
 bool endedByCutTls(CURL* c, const Transfer& t, long status) {
     const Response& r = t.response;
-    if (status == 204 || !r.contentLengths.empty() || isChunked(r) || *t.tlsCloseReceived)
+    if (t.multiplexed || status == 204 || !r.contentLengths.empty() || isChunked(r) || *t.tlsCloseReceived)
         return false;
     const char* scheme = nullptr;
     curl_easy_getinfo(c, CURLINFO_SCHEME, &scheme);
@@ -524,13 +567,57 @@ struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
-enum class Ending { Done, Stopped, Stalled, Failed };
+// Resumes a transfer that due() or its own callback paused; the HTTP library may hand it the held bytes at
+// once.
+void resume(Transfer& t, Clock::time_point now) {
+    t.lastByte = now;
+    curl_easy_pause(t.curl, CURLPAUSE_CONT);
+}
+
+bool Transfer::due(Clock::time_point now, Wake& wake) {
+    if (sink->cancelled()) {
+        ending = Ending::Stopped;
+        return true;
+    }
+    if (strayPending) {
+        const bool stray = ConnectionPool::WaitForBytes(taken, std::chrono::microseconds(0));
+        if (stray || now >= strayDeadline) {
+            strayPending = false;
+            strayChecked = true;
+            if (stray) {
+                strayBytes = true;
+                ConnectionPool::Drop(taken);
+            }
+            resume(*this, now);
+        } else {
+            wake.at = std::min(wake.at, strayDeadline);
+            wake.socket = taken;
+        }
+    }
+    if (held && now >= holdUntil) {
+        held = false;
+        resume(*this, now);
+    } else if (held) {
+        wake.at = std::min(wake.at, holdUntil);
+    }
+    if (!held && !strayPending && stallLimit.count() > 0 && now - lastByte > stallLimit) {
+        ending = Ending::Stalled;
+        return true;
+    }
+    return false;
+}
+
+void Transfer::ended(bool cut, int code) {
+    result = CURLcode(code);
+    if (cut && ending == Ending::Done)
+        ending = Ending::Failed;
+    giveBackConnection(*this, ending == Ending::Done ? result : CURLE_ABORTED_BY_CALLBACK);
+}
 
 // Runs the transfer on a multi handle of its own instead of in one blocking call, so that a stop
 // request and the stall rule are looked at every kPollMs in every phase, the host-name lookup
 // included (a blocking call would sit in a slow lookup for as long as it takes).
-Ending perform(CURL* c, Transfer& t, const NetworkSettings& network, const FetchCaches* caches,
-               CURLcode& rc) {
+void perform(Transfer& t, const FetchCaches* caches) {
     // A multi handle from the caches, kept from one fetch to the next: making one costs a socket pair and
     // its set-up, a noticeable share of a small file. It never holds a connection of its own between
     // fetches (the easy handle, or the run's pool, does).
@@ -550,39 +637,41 @@ Ending perform(CURL* c, Transfer& t, const NetworkSettings& network, const Fetch
         CURL* easy;
         ~Detach() { curl_multi_remove_handle(multi, easy); }
     };
-    if (!multiHandle || curl_multi_add_handle(multiHandle, c) != CURLM_OK)
-        return Ending::Failed;
-    const Detach detach{multiHandle, c};
-    const auto stallLimit = std::chrono::seconds(network.stallTimeoutSec);
-    Ending ending = Ending::Done;
+    if (!multiHandle || curl_multi_add_handle(multiHandle, t.curl) != CURLM_OK) {
+        t.ending = Ending::Failed;
+        return;
+    }
+    const Detach detach{multiHandle, t.curl};
     int running = 1;
+    bool cut = false;
     while (true) {
         if (curl_multi_perform(multiHandle, &running) != CURLM_OK) {
-            ending = Ending::Failed;
+            cut = true;
             break;
         }
         if (!running)
             break;
-        if (t.sink->cancelled()) {
-            ending = Ending::Stopped;
+        const auto now = Clock::now();
+        DrivenTransfer::Wake wake{now + std::chrono::milliseconds(kPollMs), -1};
+        if (t.due(now, wake)) {
+            cut = true;
             break;
         }
-        if (network.stallTimeoutSec > 0 && Clock::now() - t.lastByte > stallLimit) {
-            ending = Ending::Stalled;
-            break;
-        }
-        if (curl_multi_poll(multiHandle, nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
-            ending = Ending::Failed;
+        curl_waitfd watched{wake.socket, CURL_WAIT_POLLIN, 0};
+        const auto waitUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(wake.at - Clock::now()).count();
+        const int waitMs = int(std::clamp<long long>((waitUs + 999) / 1000, 0, kPollMs));
+        if (curl_multi_poll(multiHandle, &watched, wake.socket >= 0 ? 1 : 0, waitMs, nullptr) != CURLM_OK) {
+            cut = true;
             break;
         }
     }
-    rc = CURLE_OK;
+    CURLcode rc = CURLE_OK;
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(multiHandle, &left))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c)
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == t.curl)
             rc = msg->data.result;
-    giveBackConnection(t, ending == Ending::Done ? rc : CURLE_ABORTED_BY_CALLBACK);
-    return ending;
+    t.ended(cut, rc);
 }
 
 } // namespace
@@ -613,7 +702,12 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    // With the run's driver, a TLS connection offers HTTP/2 and transfers to one host wait for it to tell
+    // whether they can share it; otherwise HTTP/1.1 and a connection per fetch.
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION,
+                     long(request.driver ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
+    if (request.driver)
+        curl_easy_setopt(c, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""); // cookies live in this handle only
@@ -671,7 +765,9 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &t);
     curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, onConnected);
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
+    // A limited run reads in small pieces, so that the limit spreads evenly over time and transfers.
+    t.rate = request.rate && request.rate->limited() ? request.rate : nullptr;
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, t.rate ? kLimitedBufferSize : kBufferSize);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
@@ -680,9 +776,17 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
-    CURLcode rc = CURLE_OK;
-    const Ending ending = perform(c, t, request.network, request.caches, rc);
+    t.stallLimit = std::chrono::seconds(request.network.stallTimeoutSec);
+    if (request.driver) {
+        if (!request.driver->drive(t))
+            t.ending = Ending::Failed;
+    } else {
+        perform(t, request.caches);
+    }
+    const Ending ending = t.ending;
+    const CURLcode rc = t.result;
     result.status = t.status();
+    result.multiplexed = t.multiplexed;
     result.cut = t.cut || ending == Ending::Stopped;
     result.toPlainHttp = t.toPlainHttp;
     const bool finalIsSuccess = isSuccess(result.status);

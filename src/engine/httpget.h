@@ -23,6 +23,8 @@ struct NetworkSettings {
 
 class ConnectionPool;
 class FetchCaches;
+class RateLimit;
+class TransferDriver;
 
 struct FetchRequest {
     QString url;
@@ -36,6 +38,11 @@ struct FetchRequest {
     bool freshConnection = false;
     // What fetches keep between them to go faster (see FetchCaches); null: this fetch builds its own.
     const FetchCaches* caches = nullptr;
+    // The run's driver of many transfers at once, used with connections; null: this fetch drives itself.
+    // Over TLS its transfers offer HTTP/2, and transfers to one host share one such connection.
+    const TransferDriver* driver = nullptr;
+    // The run's speed limit, shared with its other fetches; null: none.
+    RateLimit* rate = nullptr;
 };
 
 // Receives what one GET produces. Called on the fetching thread.
@@ -74,13 +81,14 @@ struct FetchResult {
     // the answer to this request: the fetch failed and should be made again on a new connection.
     bool doubtfulConnection = false;
     bool toPlainHttp = false; // a redirect led from https to http
+    bool multiplexed = false; // the reply came over a connection that carries many at once (HTTP/2)
 };
 
-// One GET over HTTP/1.1 on a fresh client: no connection or cookie carries over from another call.
-// Only http and https are fetched or followed on redirect; certificates are verified. A reply that
-// cannot be whole is a failure: a cut body (also a TLS stream cut without its close message), a
-// compressed stream without its end, headers that never ended, conflicting lengths, a part of the
-// file (206) where the whole was asked for.
+// One GET over HTTP/1.1 (HTTP/2 with a driver, when the server offers it) on a fresh client: no connection or
+// cookie carries over from another call. Only http and https are fetched or followed on redirect;
+// certificates are verified. A reply that cannot be whole is a failure: a cut body (also a TLS stream cut
+// without its close message), a compressed stream without its end, headers that never ended, conflicting
+// lengths, a part of the file (206) where the whole was asked for.
 FetchResult HttpGet(const FetchRequest& request, FetchSink& sink);
 
 // Initialises the HTTP library once per process; HttpGet calls it too.

@@ -16,7 +16,7 @@ struct RunContext {
     const LineSource& list;
     RunHost& host;
     NetworkSettings network;
-    int maxParallel = 0; // 0: twice the number of logical processors
+    int maxParallel = 0; // when the options choose no number: 0 is twice the logical processors
 };
 
 } // namespace ornivex::engine

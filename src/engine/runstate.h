@@ -4,7 +4,9 @@
 #include "engine/fetchcaches.h"
 #include "engine/hostwaits.h"
 #include "engine/nameclaims.h"
+#include "engine/ratelimit.h"
 #include "engine/runreport.h"
+#include "engine/transferdriver.h"
 
 #include <QtGlobal>
 #include <atomic>
@@ -39,6 +41,10 @@ struct RunState {
     HostWaits waits;
     // Set by the run driver before the first line when the run keeps connections; dropped at its end.
     std::shared_ptr<const ConnectionPool> connections;
+    // With connections: the one loop that drives the run's transfers, so that they can share them.
+    std::shared_ptr<const TransferDriver> driver;
+    // The run's speed limit, set by the driver before the first line.
+    RateLimit rate;
     // Kept from run to run: a new run trusts the same roots and talks to the same hosts.
     FetchCaches caches;
 };

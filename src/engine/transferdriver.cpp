@@ -1,0 +1,155 @@
+#include "engine/transferdriver.h"
+
+#include "engine/downloader.h"
+
+#include <algorithm>
+#include <array>
+#include <curl/curl.h>
+#include <mutex>
+#include <semaphore>
+#include <stdexcept>
+#include <thread>
+
+namespace ornivex::engine {
+
+namespace {
+
+// How often every transfer is looked at when nothing arrives: its stop request and its stall clock.
+constexpr auto kPoll = std::chrono::milliseconds(100);
+// Sockets watched for bytes at once (stray bytes on a kept connection); more only wait for their time.
+constexpr size_t kWatchedSockets = 64;
+
+// A transfer handed over, linked into the loop's lists: nothing is allocated while the loop runs, so a
+// failed allocation elsewhere never ends the loop.
+struct Entry {
+    DrivenTransfer* transfer = nullptr;
+    Entry* next = nullptr;
+    bool failed = false;
+    std::binary_semaphore done{0};
+};
+
+} // namespace
+
+struct TransferDriver::Impl {
+    CURLM* multi = nullptr;
+    std::mutex mutex;
+    Entry* incoming = nullptr; // guarded by mutex
+    bool quit = false;         // guarded by mutex
+    Entry* active = nullptr;   // the loop's own
+    std::thread thread;
+
+    void loop();
+    bool takeIncoming();
+    void finish(Entry* entry, bool cut, CURLcode result);
+};
+
+bool TransferDriver::Impl::takeIncoming() {
+    Entry* taken = nullptr;
+    bool stopping = false;
+    {
+        std::lock_guard lock(mutex);
+        taken = std::exchange(incoming, nullptr);
+        stopping = quit;
+    }
+    while (taken) {
+        Entry* const entry = std::exchange(taken, taken->next);
+        if (curl_multi_add_handle(multi, static_cast<CURL*>(entry->transfer->easy())) != CURLM_OK) {
+            entry->failed = true;
+            entry->done.release();
+            continue;
+        }
+        entry->next = active;
+        active = entry;
+    }
+    return !stopping || active;
+}
+
+void TransferDriver::Impl::finish(Entry* entry, bool cut, CURLcode result) {
+    for (Entry** link = &active; *link; link = &(*link)->next)
+        if (*link == entry) {
+            *link = entry->next;
+            break;
+        }
+    entry->transfer->ended(cut, int(result));
+    curl_multi_remove_handle(multi, static_cast<CURL*>(entry->transfer->easy()));
+    entry->done.release(); // the caller may free the entry from here on
+}
+
+void TransferDriver::Impl::loop() {
+    std::array<curl_waitfd, kWatchedSockets> watched{};
+    while (takeIncoming()) {
+        int running = 0;
+        const bool performed = curl_multi_perform(multi, &running) == CURLM_OK;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            for (Entry* e = active; e; e = e->next)
+                if (e->transfer->easy() == msg->easy_handle) {
+                    finish(e, false, msg->data.result);
+                    break;
+                }
+        }
+        const auto now = DrivenTransfer::Clock::now();
+        auto wakeAt = now + kPoll;
+        size_t watching = 0;
+        for (Entry* e = active; e;) {
+            Entry* const next = e->next;
+            DrivenTransfer::Wake wake{now + kPoll, -1};
+            if (!performed || e->transfer->due(now, wake)) {
+                finish(e, true, performed ? CURLE_ABORTED_BY_CALLBACK : CURLE_FAILED_INIT);
+            } else {
+                wakeAt = std::min(wakeAt, wake.at);
+                if (wake.socket >= 0 && watching < watched.size())
+                    watched[watching++] = curl_waitfd{wake.socket, CURL_WAIT_POLLIN, 0};
+            }
+            e = next;
+        }
+        using std::chrono::duration_cast;
+        using std::chrono::microseconds;
+        const auto waitUs = duration_cast<microseconds>(wakeAt - DrivenTransfer::Clock::now()).count();
+        const int waitMs = int(std::clamp<long long>((waitUs + 999) / 1000, 0, kPoll.count()));
+        curl_multi_poll(multi, watched.data(), unsigned(watching), waitMs, nullptr);
+    }
+    ReleaseThreadResources();
+}
+
+TransferDriver::TransferDriver() : m_impl(std::make_unique<Impl>()) {
+    m_impl->multi = curl_multi_init();
+    if (!m_impl->multi)
+        throw std::runtime_error("Cannot create an HTTP client");
+    // Transfers to one host wait for its first connection to tell whether it takes many streams at once
+    // (HTTP/2) rather than each opening a connection of its own.
+    curl_multi_setopt(m_impl->multi, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
+    try {
+        m_impl->thread = std::thread([impl = m_impl.get()] { impl->loop(); });
+    } catch (...) {
+        curl_multi_cleanup(m_impl->multi);
+        throw;
+    }
+}
+
+TransferDriver::~TransferDriver() {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->quit = true;
+    }
+    curl_multi_wakeup(m_impl->multi);
+    m_impl->thread.join();
+    curl_multi_cleanup(m_impl->multi);
+}
+
+bool TransferDriver::drive(DrivenTransfer& transfer) const {
+    Entry entry;
+    entry.transfer = &transfer;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        entry.next = m_impl->incoming;
+        m_impl->incoming = &entry;
+    }
+    curl_multi_wakeup(m_impl->multi);
+    entry.done.acquire();
+    return !entry.failed;
+}
+
+} // namespace ornivex::engine
