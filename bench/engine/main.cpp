@@ -1,5 +1,5 @@
 // ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N] [--drop-reports]
-//               [--keep-connections]
+//               [--keep-connections] [--connections N] [--per-host M] [--limit-rate KIB]
 //
 // Downloads every line of LIST into FOLDER through TDownloader, as a press of "DOWNLOAD ALL" would,
 // with "Overwrite" on and "Display Errors" off. The run's reports are handed over to the main thread
@@ -22,7 +22,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N]\n"
-                         "                     [--drop-reports] [--keep-connections]\n");
+                         "                     [--drop-reports] [--keep-connections] [--connections N]\n"
+                         "                     [--per-host M] [--limit-rate KIB]\n");
     return 2;
 }
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     int workers = 0;
     bool handOver = true;
     bool keepConnections = false;
+    engine::DownloadOptions defaults;
+    int connections = defaults.connections, perHost = defaults.perHost, limitRate = defaults.limitRateKiB;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
@@ -51,6 +54,12 @@ int main(int argc, char** argv) {
             handOver = false;
         else if (a == QLatin1String("--keep-connections"))
             keepConnections = true;
+        else if (a == QLatin1String("--connections") && i + 1 < args.size())
+            connections = args.at(++i).toInt();
+        else if (a == QLatin1String("--per-host") && i + 1 < args.size())
+            perHost = args.at(++i).toInt();
+        else if (a == QLatin1String("--limit-rate") && i + 1 < args.size())
+            limitRate = args.at(++i).toInt();
         else if (a.startsWith(QLatin1String("--")))
             return usage();
         else
@@ -72,6 +81,9 @@ int main(int argc, char** argv) {
     options.overwrite = true;
     options.multiThreaded = multi;
     options.keepConnections = keepConnections;
+    options.connections = connections;
+    options.perHost = perHost;
+    options.limitRateKiB = limitRate;
     options.userAgent = QStringLiteral("Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) "
                                        "Chrome/41.0.2228.0 Safari/537.36");
     engine::SharedOptions shared;

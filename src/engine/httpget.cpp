@@ -657,14 +657,7 @@ void perform(Transfer& t, const FetchCaches* caches) {
             cut = true;
             break;
         }
-        curl_waitfd watched{wake.socket, CURL_WAIT_POLLIN, 0};
-        const auto waitUs =
-            std::chrono::duration_cast<std::chrono::microseconds>(wake.at - Clock::now()).count();
-        const int waitMs = int(std::clamp<long long>((waitUs + 999) / 1000, 0, kPollMs));
-        if (curl_multi_poll(multiHandle, &watched, wake.socket >= 0 ? 1 : 0, waitMs, nullptr) != CURLM_OK) {
-            cut = true;
-            break;
-        }
+        WaitForActivity(multiHandle, &wake.socket, 1, wake.at);
     }
     CURLcode rc = CURLE_OK;
     int left = 0;

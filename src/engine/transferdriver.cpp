@@ -6,8 +6,10 @@
 #include <array>
 #include <curl/curl.h>
 #include <mutex>
+#include <poll.h>
 #include <semaphore>
 #include <stdexcept>
+#include <sys/select.h>
 #include <thread>
 
 namespace ornivex::engine {
@@ -29,6 +31,42 @@ struct Entry {
 };
 
 } // namespace
+
+void WaitForActivity(void* multi, const int* watched, size_t count, DrivenTransfer::Clock::time_point until) {
+    using namespace std::chrono;
+    const long long waitUs = duration_cast<microseconds>(until - DrivenTransfer::Clock::now()).count();
+    if (waitUs >= 1000 || waitUs <= 0) {
+        std::array<curl_waitfd, kWatchedSockets> fds{};
+        unsigned n = 0;
+        for (size_t i = 0; i < count && n < fds.size(); ++i)
+            if (watched[i] >= 0)
+                fds[n++] = curl_waitfd{watched[i], CURL_WAIT_POLLIN, 0};
+        const int waitMs = int(std::clamp<long long>((waitUs + 999) / 1000, 0, kPoll.count()));
+        curl_multi_poll(static_cast<CURLM*>(multi), fds.data(), n, waitMs, nullptr);
+        return;
+    }
+    // The library's sockets as a poll list: those past the select limit are not told, and need not be,
+    // since the wait is this short anyway.
+    fd_set reads, writes, errors;
+    FD_ZERO(&reads);
+    FD_ZERO(&writes);
+    FD_ZERO(&errors);
+    int maxFd = -1;
+    curl_multi_fdset(static_cast<CURLM*>(multi), &reads, &writes, &errors, &maxFd);
+    std::array<pollfd, 2 * kWatchedSockets> fds{};
+    size_t n = 0;
+    for (int fd = 0; fd <= maxFd && n < fds.size(); ++fd) {
+        const short events =
+            short((FD_ISSET(fd, &reads) ? POLLIN : 0) | (FD_ISSET(fd, &writes) ? POLLOUT : 0));
+        if (events)
+            fds[n++] = pollfd{fd, events, 0};
+    }
+    for (size_t i = 0; i < count && n < fds.size(); ++i)
+        if (watched[i] >= 0)
+            fds[n++] = pollfd{watched[i], POLLIN, 0};
+    const timespec timeout{0, long(waitUs) * 1000};
+    ::ppoll(fds.data(), n, &timeout, nullptr);
+}
 
 struct TransferDriver::Impl {
     CURLM* multi = nullptr;
@@ -76,7 +114,7 @@ void TransferDriver::Impl::finish(Entry* entry, bool cut, CURLcode result) {
 }
 
 void TransferDriver::Impl::loop() {
-    std::array<curl_waitfd, kWatchedSockets> watched{};
+    std::array<int, kWatchedSockets> watched{};
     while (takeIncoming()) {
         int running = 0;
         const bool performed = curl_multi_perform(multi, &running) == CURLM_OK;
@@ -101,15 +139,11 @@ void TransferDriver::Impl::loop() {
             } else {
                 wakeAt = std::min(wakeAt, wake.at);
                 if (wake.socket >= 0 && watching < watched.size())
-                    watched[watching++] = curl_waitfd{wake.socket, CURL_WAIT_POLLIN, 0};
+                    watched[watching++] = wake.socket;
             }
             e = next;
         }
-        using std::chrono::duration_cast;
-        using std::chrono::microseconds;
-        const auto waitUs = duration_cast<microseconds>(wakeAt - DrivenTransfer::Clock::now()).count();
-        const int waitMs = int(std::clamp<long long>((waitUs + 999) / 1000, 0, kPoll.count()));
-        curl_multi_poll(multi, watched.data(), unsigned(watching), waitMs, nullptr);
+        WaitForActivity(multi, watched.data(), watching, wakeAt);
     }
     ReleaseThreadResources();
 }

@@ -25,6 +25,11 @@ public:
     virtual void ended(bool cut, int result) = 0;
 };
 
+// Waits on a libcurl multi handle (CURLM*) until one of its transfers can go on, a watched socket
+// (-1: none) has bytes, or until. Waits shorter than a millisecond, which the library's own wait cannot
+// tell apart from none, are waited to the microsecond.
+void WaitForActivity(void* multi, const int* watched, size_t count, DrivenTransfer::Clock::time_point until);
+
 // One thread and one libcurl multi handle that drive many transfers of a run at once: transfers to one
 // host can then share a connection (HTTP/2 streams), and a file costs no thread switch of its own. The
 // caller's thread hands its transfer over and waits; the transfer's callbacks run on the driver's
