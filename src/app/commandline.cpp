@@ -141,10 +141,26 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
             error = QStringLiteral("unknown argument: ") + a;
             return std::nullopt;
         }
-        if ((*row)->flag)
+        if ((*row)->flag) {
             c.options.*(*row)->flag = true;
-        else if (!value(c.options.*(*row)->text))
+        } else if ((*row)->number) {
+            QString number;
+            if (!value(number))
+                return std::nullopt;
+            bool ok = false;
+            const int n = number.toInt(&ok);
+            if (!ok || !NumberInRange(**row, n)) {
+                error = QStringLiteral("%1 takes a whole number from %2 to %3, not: %4")
+                            .arg(a)
+                            .arg((*row)->least)
+                            .arg((*row)->most)
+                            .arg(number);
+                return std::nullopt;
+            }
+            c.options.*(*row)->number = n;
+        } else if (!value(c.options.*(*row)->text)) {
             return std::nullopt;
+        }
     }
     if (!hasList && !c.help && !c.version) {
         error = QStringLiteral("--download LIST is missing");

@@ -33,6 +33,14 @@ constexpr OptionRow kRows[] = {
      "keep-connections", nullptr, "reuse open connections between the lines", "KeepConnectionsOpen1"},
     {Option::UserAgent, nullptr, nullptr, &D::userAgent, false, nullptr, nullptr, false, "user-agent", "TEXT",
      "the User-Agent sent with every request", "ComboBox1"},
+    {Option::Connections, "Connections", nullptr, nullptr, false, nullptr, nullptr, false, "connections", "N",
+     "lines of a multi-threaded run in flight at once, 1 to 64 (default: twice the processors)",
+     "SimultaneousDownloads1", &D::connections, 1, 64},
+    {Option::PerHost, "PerHostConnections", nullptr, nullptr, false, nullptr, nullptr, false, "per-host", "M",
+     "transfers to one host at once, 1 to 64 (default 6)", "ConnectionsPerHost1", &D::perHost, 1, 64},
+    {Option::LimitRate, "LimitRate", nullptr, nullptr, false, nullptr, nullptr, false, "limit-rate", "KIB",
+     "the whole run's download speed in KiB/s (default 0: no limit)", "LimitDownloadSpeed1", &D::limitRateKiB,
+     0, 10000000},
 };
 
 // Each row sits at its option's place, so RowOf is an index.
@@ -66,6 +74,24 @@ QString LoadText(const OptionRow& row, const QString& stored, const QString& des
 
 QString SwitchText(const OptionRow& row, bool on) {
     return QString::fromLatin1(on ? row.onText : row.offText);
+}
+
+int LoadNumber(const OptionRow& row, const QString& stored, int start) {
+    bool number = false;
+    const int value = stored.trimmed().toInt(&number);
+    return number && (NumberInRange(row, value) || value == start) ? value : start;
+}
+
+bool NumberInRange(const OptionRow& row, int value) {
+    return value >= row.least && value <= row.most;
+}
+
+QString StoredText(const OptionRow& row, const Options& values) {
+    if (row.flag)
+        return SwitchText(row, values.*row.flag);
+    if (row.number)
+        return QString::number(values.*row.number);
+    return values.*row.text;
 }
 
 Options StartOptions() {

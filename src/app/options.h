@@ -23,6 +23,9 @@ enum class Option {
     RetryFailed,
     KeepConnections,
     UserAgent,
+    Connections,
+    PerHost,
+    LimitRate,
 };
 
 // One option: where it is kept, how a stored text is read, where the run reads it, its command-line flag
@@ -46,6 +49,11 @@ struct OptionRow {
     const char* valueName;   // for a text on the command line
     const char* help;        // the command line's help
     const char* control;     // the object name of the window's control or menu item; null: none
+    // A number has `number`, chosen from least to most (a stored value outside is read as the start
+    // value, which may lie outside: 0 for "chosen by the program").
+    int Options::*number = nullptr;
+    int least = 0;
+    int most = 0;
 };
 
 // In the order the options are loaded at start-up.
@@ -58,6 +66,11 @@ bool LoadSwitch(const OptionRow& row, const QString& stored);
 QString LoadText(const OptionRow& row, const QString& stored, const QString& desktopFolder);
 // The text a switch is written as.
 QString SwitchText(const OptionRow& row, bool on);
+// The value a stored or typed number gives: start when it is not a whole number from least to most.
+int LoadNumber(const OptionRow& row, const QString& stored, int start);
+bool NumberInRange(const OptionRow& row, int value);
+// The text an option is written as.
+QString StoredText(const OptionRow& row, const Options& values);
 
 // What the window's controls start with before anything is loaded.
 Options StartOptions();

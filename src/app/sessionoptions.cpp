@@ -24,12 +24,19 @@ void SessionOptions::setText(Option id, const QString& text) {
     apply(row, true);
 }
 
+void SessionOptions::setNumber(Option id, int value) {
+    const OptionRow& row = RowOf(id);
+    if (m_values.*row.number == value)
+        return;
+    m_values.*row.number = value;
+    apply(row, true);
+}
+
 void SessionOptions::apply(const OptionRow& row, bool write) {
     m_shared.set(m_values);
     emit changed(row.id);
     if (write && m_store && row.key)
-        m_store->WriteSetting(QString::fromLatin1(row.key),
-                              row.flag ? SwitchText(row, m_values.*row.flag) : m_values.*row.text);
+        m_store->WriteSetting(QString::fromLatin1(row.key), StoredText(row, m_values));
 }
 
 void SessionOptions::load(SettingsStore& store, const QString& desktopFolder,
@@ -39,10 +46,8 @@ void SessionOptions::load(SettingsStore& store, const QString& desktopFolder,
     const Options start = StartOptions();
     QStringList stored;
     for (const OptionRow& row : OptionRows())
-        stored.append(row.key
-                          ? store.ReadSetting(QString::fromLatin1(row.key),
-                                              row.flag ? SwitchText(row, start.*row.flag) : start.*row.text)
-                          : QString());
+        stored.append(row.key ? store.ReadSetting(QString::fromLatin1(row.key), StoredText(row, start))
+                              : QString());
     for (const OptionRow& row : OptionRows()) {
         if (!row.key)
             continue;
@@ -53,6 +58,11 @@ void SessionOptions::load(SettingsStore& store, const QString& desktopFolder,
                 if (m_values.*row.flag == on)
                     continue;
                 m_values.*row.flag = on;
+            } else if (row.number) {
+                const int value = LoadNumber(row, text, start.*row.number);
+                if (m_values.*row.number == value)
+                    continue;
+                m_values.*row.number = value;
             } else {
                 const QString value = LoadText(row, text, desktopFolder);
                 if (m_values.*row.text == value)

@@ -22,6 +22,7 @@ public:
     const Options& values() const { return m_values; }
     bool flag(Option id) const { return m_values.*RowOf(id).flag; }
     const QString& text(Option id) const { return m_values.*RowOf(id).text; }
+    int number(Option id) const { return m_values.*RowOf(id).number; }
     // What run threads read.
     const engine::SharedOptions& shared() const { return m_shared; }
 
@@ -29,6 +30,7 @@ public:
     // stays changed.
     void setFlag(Option id, bool on);
     void setText(Option id, const QString& text);
+    void setNumber(Option id, int value);
 
     // Start-up: applies every kept option from store in the rows' order, as if a user set it, and writes
     // every later change there. A failed write goes to failed and the next option still loads.

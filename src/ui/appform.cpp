@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,8 +35,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -178,6 +181,14 @@ void TAppForm::buildMenus() {
     KeepConnectionsOpen1 = action(options, "KeepConnectionsOpen1", QStringLiteral("Keep Connections Open"),
                                   CommandIcon(QStringLiteral("network-wired"), QStyle::SP_DriveNetIcon));
     KeepConnectionsOpen1->setCheckable(true);
+    SimultaneousDownloads1 =
+        action(options, "SimultaneousDownloads1", QStringLiteral("Simultaneous Downloads..."),
+               CommandIcon(QStringLiteral("network-transmit-receive"), QStyle::SP_FileDialogListView));
+    ConnectionsPerHost1 = action(options, "ConnectionsPerHost1", QStringLiteral("Connections per Host..."),
+                                 CommandIcon(QStringLiteral("network-server"), QStyle::SP_ComputerIcon));
+    LimitDownloadSpeed1 =
+        action(options, "LimitDownloadSpeed1", QStringLiteral("Limit Download Speed..."),
+               CommandIcon(QStringLiteral("preferences-system-network"), QStyle::SP_MediaSeekBackward));
     options->addSeparator();
     ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to Defaults..."));
 
@@ -389,6 +400,11 @@ void TAppForm::bindOptions() {
         Q_ASSERT(control);
         m_optionControls[row.id] = control;
         const app::Option id = row.id;
+        if (row.number) {
+            if (auto* item = qobject_cast<QAction*>(control))
+                connect(item, &QAction::triggered, this, [this, id] { chooseNumber(id); });
+            continue;
+        }
         auto set = [this, id](auto value) {
             guarded([&] {
                 if constexpr (std::is_same_v<decltype(value), bool>)
@@ -419,7 +435,7 @@ void TAppForm::showOption(app::Option id) {
         Panel5->setVisible(m_session->options().flag(id));
     }
     QObject* const control = m_optionControls.value(id);
-    if (!control)
+    if (!control || row.number)
         return;
     if (row.flag) {
         const bool on = m_session->options().flag(id);
@@ -434,6 +450,38 @@ void TAppForm::showOption(app::Option id) {
         field->setText(text);
     else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->currentText() != text)
         combo->setCurrentText(text);
+}
+
+void TAppForm::chooseNumber(app::Option id) {
+    const app::OptionRow& row = app::RowOf(id);
+    const int start = app::StartOptions().*row.number;
+    QString label, special;
+    switch (id) {
+    case app::Option::Connections:
+        label = QStringLiteral("Lines of a multi-threaded run downloaded at once:");
+        special = QStringLiteral("Automatic (%1)").arg(2 * std::max(1, QThread::idealThreadCount()));
+        break;
+    case app::Option::PerHost:
+        label = QStringLiteral("Transfers to one server at once (default %1):").arg(start);
+        break;
+    default:
+        label = QStringLiteral("Download speed of the whole run, in KiB/s:");
+        special = QStringLiteral("No limit");
+        break;
+    }
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(
+        qobject_cast<QAction*>(m_optionControls.value(id))->text().remove(QStringLiteral("...")));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setLabelText(label);
+    // The start value may stand outside the range ("chosen by the program"): it is the lowest choice.
+    dialog.setIntRange(std::min(row.least, start), row.most);
+    dialog.setIntValue(m_session->options().number(id));
+    if (auto* box = dialog.findChild<QSpinBox*>(); box && !special.isEmpty())
+        box->setSpecialValueText(special);
+    if (m_desktop->execModal(dialog) != QDialog::Accepted)
+        return;
+    guarded([&] { m_session->options().setNumber(id, dialog.intValue()); });
 }
 
 template <typename Handler> void TAppForm::guarded(Handler&& handler) {

@@ -102,6 +102,8 @@ private:
     // Every option's control follows the session's value, and a user's change goes to the session.
     void bindOptions();
     void showOption(app::Option id);
+    // Asks for a number option's new value in a small dialog.
+    void chooseNumber(app::Option id);
     QHash<app::Option, QObject*> m_optionControls; // found by their names once
     bool multiThreaded() const { return m_session->options().flag(app::Option::MultiThreaded); }
 
@@ -154,6 +156,9 @@ private:
     QAction* DisplaySettings1;
     QAction* RetryFailedDownloads1;
     QAction* KeepConnectionsOpen1;
+    QAction* SimultaneousDownloads1;
+    QAction* ConnectionsPerHost1;
+    QAction* LimitDownloadSpeed1;
     QAction* ResettoDefaults1;
     QAction* OnlineHelp1;
     QAction* UpdateNotifications1;

@@ -102,6 +102,12 @@ TEST_F(CommandLineRun, UsageErrorsAndHelp) {
         {{"--download", "/nonexistent/list.txt"}, 2, "cannot read /nonexistent/list.txt"},
         {{"--help"}, 0, "usage: ornivex --download LIST"},
         {{"--version"}, 0, "Ornivex 3.3.0.0"},
+        {{"--download", "x", "--connections", "0"},
+         2,
+         "--connections takes a whole number from 1 to 64, not: 0"},
+        {{"--download", "x", "--per-host", "65"}, 2, "--per-host takes a whole number from 1 to 64, not: 65"},
+        {{"--download", "x", "--limit-rate", "fast"}, 2, "--limit-rate takes a whole number from 0"},
+        {{"--download", "x", "--limit-rate"}, 2, "--limit-rate needs a value"},
     };
     for (const auto& t : cases) {
         const Captured c = runIn(t.arguments);
@@ -124,18 +130,23 @@ TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
         QStringList arguments = {"--download", "x", flag};
         if (row.text)
             arguments << "value";
+        if (row.number)
+            arguments << QString::number(row.most);
         const std::optional<app::CommandLine> c = app::ParseCommandLine(arguments, error);
         ASSERT_TRUE(c) << error.toStdString();
         if (row.flag) {
             EXPECT_FALSE(none->options.*row.flag) << row.commandLine;
             EXPECT_TRUE(c->options.*row.flag) << row.commandLine;
+        } else if (row.number) {
+            EXPECT_NE(none->options.*row.number, row.most) << row.commandLine;
+            EXPECT_EQ(c->options.*row.number, row.most) << row.commandLine;
         } else {
             EXPECT_EQ(none->options.*row.text, QString()) << row.commandLine;
             EXPECT_EQ(c->options.*row.text, "value") << row.commandLine;
         }
         EXPECT_TRUE(runIn({"--help"}).out.contains(flag)) << row.commandLine;
     }
-    EXPECT_EQ(flags, 8);
+    EXPECT_EQ(flags, 11);
 }
 
 TEST_F(CommandLineRun, TheProgramRunsItWithoutADisplay) {

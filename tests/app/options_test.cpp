@@ -23,6 +23,13 @@ struct Loaded {
     int failures = 0;
 };
 
+// The value the run reads for a number option.
+int RunValue(const ornivex::engine::DownloadOptions& run, ornivex::app::Option id) {
+    ornivex::app::Options options;
+    static_cast<ornivex::engine::DownloadOptions&>(options) = run;
+    return options.*ornivex::app::RowOf(id).number;
+}
+
 } // namespace
 
 TEST(Options, LoadRulesCompareExactlyAndCaseSensitively) {
@@ -134,4 +141,32 @@ TEST(Options, AWriteThatFailsIsReportedAndLoadingGoesOn) {
     EXPECT_EQ(options.text(Option::SaveLocation), "/d/");
     EXPECT_THROW(options.setFlag(Option::FullUrl, true), std::exception);
     EXPECT_TRUE(options.flag(Option::FullUrl)); // the value stays changed
+}
+
+// A number is read when it is a whole number in its range, else it keeps its start value (which may
+// stand outside the range: 0 for "chosen by the program"); a choice is written as a number.
+TEST(Options, NumbersAreReadInTheirRangeAndWrittenWhenChosen) {
+    const struct {
+        Option option;
+        QByteArray stored;
+        int expected;
+    } cases[] = {
+        {Option::Connections, "16", 16}, {Option::Connections, "64", 64}, {Option::Connections, "65", 0},
+        {Option::Connections, "0", 0},   {Option::Connections, "-3", 0},  {Option::Connections, "8x", 0},
+        {Option::PerHost, "1", 1},       {Option::PerHost, "0", 6},       {Option::PerHost, "", 6},
+        {Option::LimitRate, "512", 512}, {Option::LimitRate, "-1", 0},    {Option::LimitRate, "1e3", 0},
+    };
+    for (const auto& c : cases) {
+        const QByteArray key = RowOf(c.option).key;
+        Loaded loaded(key + '=' + c.stored + '\n');
+        EXPECT_EQ(loaded.options.number(c.option), c.expected) << key.data() << '=' << c.stored.data();
+        EXPECT_EQ(RunValue(loaded.options.shared().snapshot(), c.option), c.expected) << key.data();
+    }
+    Loaded loaded({});
+    EXPECT_EQ(loaded.store.ReadSetting("Connections", "<none>"), "<none>");
+    loaded.options.setNumber(Option::Connections, 32);
+    loaded.options.setNumber(Option::LimitRate, 100);
+    EXPECT_EQ(loaded.store.ReadSetting("Connections", {}), "32");
+    EXPECT_EQ(loaded.store.ReadSetting("LimitRate", {}), "100");
+    EXPECT_EQ(loaded.options.shared().snapshot().connections, 32);
 }

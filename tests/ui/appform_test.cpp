@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -22,6 +23,13 @@ QString desktopFolder() {
 }
 
 using AppFormTest = FormFixture;
+
+// The value the run reads for a number option.
+int RunValue(const ornivex::engine::DownloadOptions& run, ornivex::app::Option id) {
+    ornivex::app::Options options;
+    static_cast<ornivex::engine::DownloadOptions&>(options) = run;
+    return options.*ornivex::app::RowOf(id).number;
+}
 
 TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) {
     ui::TAppForm& f = startForm();
@@ -78,7 +86,7 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
             EXPECT_FALSE(item->icon().pixmap(16).isNull());
         }
     }
-    EXPECT_EQ(items, 22);
+    EXPECT_EQ(items, 25);
 }
 
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
@@ -272,6 +280,50 @@ TEST_F(AppFormTest, AReadOnlySettingsFileIsNotReplaced) {
     ASSERT_EQ(desktop.messages().size(), 1u);
     EXPECT_EQ(desktop.messages()[0].text, QStringLiteral("Unable to write to ") + settingsPath() + u'.');
     EXPECT_EQ(program.read(QStringLiteral("settings.ini")), before);
+}
+
+// The number options are chosen in a dialog that starts at the current value; a cancelled dialog changes
+// nothing, an accepted one reaches the run and settings.ini.
+TEST_F(AppFormTest, NumberOptionsAreChosenInADialogAndKept) {
+    startForm();
+    const struct {
+        const char* item;
+        app::Option option;
+        int shownFirst;
+        int least;
+        int chosen;
+        const char* key;
+    } cases[] = {
+        {"SimultaneousDownloads1", app::Option::Connections, 0, 0, 16, "Connections"},
+        {"ConnectionsPerHost1", app::Option::PerHost, 6, 1, 2, "PerHostConnections"},
+        {"LimitDownloadSpeed1", app::Option::LimitRate, 0, 0, 256, "LimitRate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        int shown = -1, least = -1;
+        desktop.onModal = [&](QDialog& dialog) {
+            auto& input = dynamic_cast<QInputDialog&>(dialog);
+            shown = input.intValue();
+            least = input.intMinimum();
+            input.setIntValue(c.chosen);
+            input.reject();
+        };
+        action(c.item)->trigger();
+        EXPECT_EQ(shown, c.shownFirst);
+        EXPECT_EQ(least, c.least);
+        EXPECT_EQ(form().session().options().number(c.option), c.shownFirst);
+        EXPECT_EQ(setting(c.key), QStringLiteral("<none>"));
+
+        desktop.onModal = [&](QDialog& dialog) {
+            dynamic_cast<QInputDialog&>(dialog).setIntValue(c.chosen);
+            dialog.accept();
+        };
+        action(c.item)->trigger();
+        EXPECT_EQ(form().session().options().number(c.option), c.chosen);
+        EXPECT_EQ(RunValue(form().session().options().shared().snapshot(), c.option), c.chosen);
+        EXPECT_EQ(setting(c.key), QString::number(c.chosen));
+    }
+    desktop.onModal = nullptr;
 }
 
 TEST_F(AppFormTest, BrowseAddsAFinalSeparatorAndRemembersTheLastChosenFolder) {
