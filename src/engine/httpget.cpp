@@ -699,7 +699,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     // whether they can share it; otherwise HTTP/1.1 and a connection per fetch.
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION,
                      long(request.driver ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
-    if (request.driver)
+    if (request.driver && hasScheme(request.url, QLatin1StringView("https")))
         curl_easy_setopt(c, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);
