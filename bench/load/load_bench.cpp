@@ -4,7 +4,9 @@
 // event loop was held; at the end the counters, every file, the Error Log, the run report and the list
 // are checked. Exits non-zero when a check fails; timings are reported, never judged.
 //
-//   bench_load [plain|grabbers|all] [lines] [links per grabber page]     defaults: all 10000 3000
+//   bench_load [plain|grabbers|all] [lines] [links per grabber page] [in flight]
+//   defaults: all 10000 3000 0 (in flight: the "Simultaneous Downloads" and "Connections per Host" options;
+//   0 leaves them at their defaults)
 #include "app/session.h"
 #include "loadserver.h"
 #include "recordingdesktop.h"
@@ -100,6 +102,7 @@ struct Options {
     bool grabbers = true;
     int lines = 10000;
     int links = 3000;
+    int inFlight = 0; // lines in flight and per host; 0: the options' defaults
 };
 
 constexpr int kGrabbers = 3;
@@ -240,6 +243,10 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
     form.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(false); // no error box
     form.findChild<QCheckBox*>(QStringLiteral("CheckBox4"))->setChecked(true);  // multi-threaded
     form.findChild<QCheckBox*>(QStringLiteral("CheckBox5"))->setChecked(false); // no overwrite
+    if (options.inFlight > 0) {
+        form.session().options().setNumber(app::Option::Connections, options.inFlight);
+        form.session().options().setNumber(app::Option::PerHost, options.inFlight);
+    }
 
     struct Grabber {
         ui::TFormURLGrabber* window;
@@ -434,7 +441,9 @@ int main(int argc, char** argv) {
         options.plain = which == u"plain" || which == u"all";
         options.grabbers = which == u"grabbers" || which == u"all";
         if (!options.plain && !options.grabbers) {
-            std::fprintf(stderr, "usage: bench_load [plain|grabbers|all] [lines] [links per grabber page]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_load [plain|grabbers|all] [lines] [links per grabber page] [in flight]\n");
             return 2;
         }
     }
@@ -442,6 +451,8 @@ int main(int argc, char** argv) {
         options.lines = std::max(100, std::atoi(argv[2]));
     if (argc > 3)
         options.links = std::max(6, std::atoi(argv[3]));
+    if (argc > 4)
+        options.inFlight = std::clamp(std::atoi(argv[4]), 0, 64);
 
     bool passed = true;
     std::vector<Result> results;

@@ -158,8 +158,9 @@ TEST_F(InFlight, HttpTwoStreamsShareOneConnectionAndEveryFileIsWhole) {
 
 // The run's speed limit is shared by its transfers: four files of 1 MiB take as long as one of 4 MiB.
 TEST_F(InFlight, TheSpeedLimitHoldsForTheWholeRun) {
-    const QByteArray whole(4 * 1024 * 1024, 'w');
-    route("/", [&](const Request& r, Connection& c) {
+    // Outlives the test: the server's threads, which read it, end only with the fixture.
+    static const QByteArray whole(4 * 1024 * 1024, 'w');
+    route("/", [](const Request& r, Connection& c) {
         const qsizetype size = r.target.rfind("/big", 0) == 0 ? whole.size() : whole.size() / 4;
         c.respondKeepAlive("HTTP/1.1 200 OK", std::string_view(whole.constData(), size_t(size)));
     });
