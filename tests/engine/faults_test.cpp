@@ -156,10 +156,12 @@ void PrintTo(const Fault& f, std::ostream* os) {
     *os << f.name;
 }
 
-class ReplyFault : public EngineFixture, public ::testing::WithParamInterface<std::tuple<Fault, bool>> {};
+// kept: the line's transfer runs on the run's driver, over connections it keeps.
+class ReplyFault : public EngineFixture,
+                   public ::testing::WithParamInterface<std::tuple<Fault, bool, bool>> {};
 
 TEST_P(ReplyFault, EndsAsAFailureOfItsLineOrAWholeFile) {
-    const auto& [f, tls] = GetParam();
+    const auto& [f, tls, kept] = GetParam();
     if ((f.scheme == Scheme::Http && tls) || (f.scheme == Scheme::Https && !tls))
         GTEST_SKIP() << "not a fault of this scheme";
     route("/", f.reply);
@@ -167,7 +169,13 @@ TEST_P(ReplyFault, EndsAsAFailureOfItsLineOrAWholeFile) {
     dir.write("x.bin", "OLD");
     const QString url = qs((tls ? https : http).url("/f/x.bin"));
 
+    if (kept) {
+        state.connections = std::make_shared<engine::ConnectionPool>();
+        state.driver = std::make_shared<engine::TransferDriver>();
+    }
     engine::DownloadUrl(run, url, false);
+    state.driver.reset();
+    state.connections.reset();
 
     EXPECT_EQ(state.counters.Downloading.load(), 0);
     EXPECT_EQ(state.counters.Downloaded.load(), f.ok ? 1 : 0);
@@ -192,10 +200,12 @@ TEST_P(ReplyFault, EndsAsAFailureOfItsLineOrAWholeFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyFault,
-                         ::testing::Combine(::testing::ValuesIn(kFaults), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(kFaults), ::testing::Bool(),
+                                            ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "Https" : "Http");
+                                    (std::get<1>(info.param) ? "Https" : "Http") +
+                                    (std::get<2>(info.param) ? "Kept" : "");
                          });
 
 using Faults = EngineFixture;
@@ -382,7 +392,21 @@ TEST_F(Faults, ARedirectToPlainHttpIsFollowedAndNoted) {
     EXPECT_EQ(records[1].note, "");
 }
 
-TEST_F(Faults, StopEndsASlowLookupAtOnce) {
+// Each line on a fetch of its own, or on the run's driver with kept connections.
+class Driven : public EngineFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (!GetParam())
+            return;
+        state.connections = std::make_shared<engine::ConnectionPool>();
+        state.driver = std::make_shared<engine::TransferDriver>();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, Driven, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Kept" : "OwnConnection"; });
+
+TEST_P(Driven, StopEndsASlowLookupAtOnce) {
     SetSlowLookupMs(20000);
     std::thread stopper([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -402,7 +426,7 @@ TEST_F(Faults, StopEndsASlowLookupAtOnce) {
     EXPECT_TRUE(dir.entries().isEmpty());
 }
 
-TEST_F(Faults, AStallIsMeasuredFromTheLastByte) {
+TEST_P(Driven, AStallIsMeasuredFromTheLastByte) {
     // Bytes keep coming for longer than the stall limit, then stop: only the silence counts.
     route("/", [](const Request&, Connection& c) {
         c.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n");
