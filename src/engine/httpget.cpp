@@ -685,6 +685,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     std::unique_ptr<curl_slist, SlistDeleter> headers(curl_slist_append(nullptr, kAccept));
 
     const QByteArray url = request.url.toUtf8();
+    const bool secure = hasScheme(request.url, QLatin1StringView("https"));
     const QByteArray agent = request.userAgent.toUtf8();
     const QByteArray caFile = request.network.caFile.toLocal8Bit();
     CURL* c = curl.get();
@@ -699,7 +700,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     // whether they can share it; otherwise HTTP/1.1 and a connection per fetch.
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION,
                      long(request.driver ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
-    if (request.driver && hasScheme(request.url, QLatin1StringView("https")))
+    if (request.driver && secure)
         curl_easy_setopt(c, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);
@@ -721,9 +722,12 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     // libcurl names beside it holds the same certificates one by one).
     char* builtInBundle = nullptr;
     curl_easy_getinfo(c, CURLINFO_CAINFO, &builtInBundle);
+    // Only an https address needs it: building the store costs as much as a few hundred small files. A
+    // plain address that a redirect leads to https has libcurl load the same roots itself.
     const std::optional<FetchCaches::Trust> trust =
-        request.caches ? request.caches->trustFor(caFile.isEmpty() ? QByteArray(builtInBundle) : caFile)
-                       : std::nullopt;
+        request.caches && secure
+            ? request.caches->trustFor(caFile.isEmpty() ? QByteArray(builtInBundle) : caFile)
+            : std::nullopt;
     const std::unique_ptr<X509_STORE, StoreDeleter> storeRef(trust ? static_cast<X509_STORE*>(trust->store)
                                                                    : nullptr);
     // libcurl keeps the trust store it built in the multi handle, which lives on from one fetch to the

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <curl/curl.h>
 #include <mutex>
 #include <poll.h>
-#include <semaphore>
 #include <stdexcept>
 #include <sys/select.h>
 #include <thread>
@@ -27,7 +27,21 @@ struct Entry {
     DrivenTransfer* transfer = nullptr;
     Entry* next = nullptr;
     bool failed = false;
-    std::binary_semaphore done{0};
+    // Not a std::binary_semaphore: the library's waits spin through sched_yield first, a few times per
+    // file, which costs more than the whole hand-over.
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+
+    void finish() {
+        std::lock_guard lock(mutex);
+        done = true;
+        doneChanged.notify_one(); // under the lock: the waiter may free the entry as soon as it is out
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        doneChanged.wait(lock, [this] { return done; });
+    }
 };
 
 } // namespace
@@ -93,7 +107,7 @@ bool TransferDriver::Impl::takeIncoming() {
         Entry* const entry = std::exchange(taken, taken->next);
         if (curl_multi_add_handle(multi, static_cast<CURL*>(entry->transfer->easy())) != CURLM_OK) {
             entry->failed = true;
-            entry->done.release();
+            entry->finish();
             continue;
         }
         entry->next = active;
@@ -110,7 +124,7 @@ void TransferDriver::Impl::finish(Entry* entry, bool cut, CURLcode result) {
         }
     entry->transfer->ended(cut, int(result));
     curl_multi_remove_handle(multi, static_cast<CURL*>(entry->transfer->easy()));
-    entry->done.release(); // the caller may free the entry from here on
+    entry->finish(); // the caller may free the entry from here on
 }
 
 void TransferDriver::Impl::loop() {
@@ -182,7 +196,7 @@ bool TransferDriver::drive(DrivenTransfer& transfer) const {
         m_impl->incoming = &entry;
     }
     curl_multi_wakeup(m_impl->multi);
-    entry.done.acquire();
+    entry.wait();
     return !entry.failed;
 }
 
