@@ -59,6 +59,10 @@ void WaitForActivity(void* multi, const int* watched, size_t count, DrivenTransf
         curl_multi_poll(static_cast<CURLM*>(multi), fds.data(), n, waitMs, nullptr);
         return;
     }
+    long due = -1;
+    curl_multi_timeout(static_cast<CURLM*>(multi), &due);
+    if (due == 0) // a transfer that the library wants to run now, such as one just resumed
+        return;
     // The library's sockets as a poll list: those past the select limit are not told, and need not be,
     // since the wait is this short anyway.
     fd_set reads, writes, errors;
