@@ -28,4 +28,4 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target ornivex-bench >/dev/null
 
 export PATH="$PATH:/usr/sbin"
-exec timeout --signal=INT --kill-after=60 45m python3 "$here/benchmark.py" --bin "$build/bench/engine/ornivex-bench" "$@"
+exec timeout --signal=INT --kill-after=60 45m python3 -u "$here/benchmark.py" --bin "$build/bench/engine/ornivex-bench" "$@"
