@@ -45,8 +45,8 @@ LOOPBACK_SETS = "S,M,L"
 RTT_SETS = "R8K,R1M"
 SCHEMES = ("http", "https")
 WORKERS = 4  # every parallel peer runs 4 transfers at once, as the engine does on 2 logical processors
-# wget fetches one file at a time, a round trip or more each: 400 files at 150 ms take about two
-# minutes a run, so from this round trip on it is measured once, without a warm-up.
+# wget fetches one file at a time, a round trip each: 400 files at 150 ms take a minute a run, so
+# from this round trip on it is measured once.
 WGET_ONCE_FROM_MS = 100
 
 README_BEGIN = "<!-- loopback-benchmark-results:begin -->"
@@ -444,7 +444,7 @@ class Bench:
         self.tools = {}  # name -> Tool
         self.reports = {}  # (set, scheme, tool name) -> reports handed over per run
         self.deadline = time.monotonic() + args.budget * 60
-        self.failures = []
+        self.failures = []  # (where, what): the set, scheme and round trip; the downloader and problem
         self.rtt = 0
 
     def lists(self, base, name):
@@ -486,8 +486,8 @@ class Bench:
         clear(folder)
         if problem:
             refused = rc == 2 and "usage:" in text  # its usage text says nothing the problem does not
-            self.failures.append(f"{self.tag(name, scheme)} {tool.name}: {problem}"
-                                 + ("" if refused else " " + text[-300:].strip()))
+            self.failures.append((self.tag(name, scheme),
+                                  f"{tool.name}: {problem}" + ("" if refused else " " + text[-300:].strip())))
             log(f"    FAILED {tool.name}: {problem}")
             return {"refused": True} if rc == 2 else None
         m = re.search(r"(\d+) reports", text)
@@ -526,7 +526,7 @@ class Bench:
         for rep in range(reps + 1):
             if time.monotonic() > self.deadline:
                 log("   time budget spent; stopping here")
-                self.failures.append(f"{self.tag(name, scheme)}: time budget spent after {rep} rounds")
+                self.failures.append((self.tag(name, scheme), f"time budget spent after {rep} rounds"))
                 return
             shift = rep % len(tools)
             for tool in tools[shift:] + tools[:shift]:  # alternate who goes first
@@ -613,6 +613,16 @@ def med(values):
 
 def size_text(size):
     return f"{size // MIB} MiB" if size >= MIB else f"{size // KIB} KiB"
+
+
+def failure_lines(failures):
+    """One line per problem, with every place it happened: a row refused on every set says so once."""
+    places = {}
+    for where, what in failures:
+        places.setdefault(what, []).append(where)
+    if not places:
+        return []
+    return ["Failures:", ""] + [f"- {what} ({'; '.join(where)})" for what, where in places.items()] + [""]
 
 
 def report(bench, limits, started, elapsed):
@@ -704,11 +714,7 @@ def report(bench, limits, started, elapsed):
         lines.append("")
         lines.extend(targets)
         lines.append("")
-    if bench.failures:
-        lines.append("Failures:")
-        lines.append("")
-        lines.extend(f"- {f}" for f in bench.failures)
-        lines.append("")
+    lines.extend(failure_lines(bench.failures))
     return "\n".join(lines)
 
 
@@ -745,7 +751,7 @@ def rtt_report(bench, started, elapsed):
                 if tool not in per_tool:
                     return "not run"
                 if tool not in wall:
-                    return "failed"
+                    return "failed (see Failures)"
                 return f"{wall[tool] / curl:.2f}" if curl else "no curl --parallel figure"
 
             goal = ratio_text(RTT_KEPT_64)
@@ -760,11 +766,7 @@ def rtt_report(bench, started, elapsed):
         lines.append("")
         lines.extend(goals)
         lines.append("")
-    if bench.failures:
-        lines.append("Failures:")
-        lines.append("")
-        lines.extend(f"- {f}" for f in bench.failures)
-        lines.append("")
+    lines.extend(failure_lines(bench.failures))
     return "\n".join(lines)
 
 
