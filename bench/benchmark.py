@@ -2,9 +2,13 @@
 """Loopback benchmark of the download engine against wget, curl and aria2.
 
 Started by run-bench.sh, which installs the tools and builds ornivex-bench. Serves three data sets
-from nginx on 127.0.0.1 over HTTP and HTTPS, runs every downloader on every set alternately and
-repeatedly, each into a fresh empty folder, and prints (and writes into README.md) one table per set
-and scheme. Nothing leaves 127.0.0.1.
+from nginx on 127.0.0.1 over HTTP and HTTPS (HTTP/2 offered by ALPN), runs every downloader on every
+set alternately and repeatedly, each into a fresh empty folder, and prints (and writes into README.md)
+one table per set and scheme. Nothing leaves 127.0.0.1.
+
+With --rtt-ms 40,150 it runs its round-trip sets instead, through bench/rtt_proxy.py at each round
+trip in turn, with rows for the engine's connection limits, and writes those tables into README.md
+between markers of their own.
 """
 
 import argparse
@@ -32,12 +36,23 @@ SETS = {
     "S": (2000, 8 * KIB, 7, 240),
     "M": (200, 1 * MIB, 7, 120),
     "L": (4, 256 * MIB, 3, 300),
+    # The round-trip sets: small enough that a run paying a round trip or three per file still ends
+    # within minutes at 150 ms, large enough that the number of transfers in flight decides the time.
+    "R8K": (400, 8 * KIB, 3, 300),
+    "R1M": (40, 1 * MIB, 3, 180),
 }
+LOOPBACK_SETS = "S,M,L"
+RTT_SETS = "R8K,R1M"
 SCHEMES = ("http", "https")
 WORKERS = 4  # every parallel peer runs 4 transfers at once, as the engine does on 2 logical processors
+# wget fetches one file at a time, a round trip each: 400 files at 150 ms take a minute a run, so
+# from this round trip on it is measured once.
+WGET_ONCE_FROM_MS = 100
 
 README_BEGIN = "<!-- loopback-benchmark-results:begin -->"
 README_END = "<!-- loopback-benchmark-results:end -->"
+RTT_README_BEGIN = "<!-- rtt-benchmark-results:begin -->"
+RTT_README_END = "<!-- rtt-benchmark-results:end -->"
 
 
 def log(*args):
@@ -61,8 +76,11 @@ def write_random(path, size):
             left -= len(chunk[:left])
 
 
-def make_data(root):
-    for name, (count, size, _, _) in SETS.items():
+def make_data(root, names):
+    """Writes only the sets a run uses: L alone is 1 GiB."""
+    os.makedirs(root, exist_ok=True)
+    for name in names:
+        count, size, _, _ = SETS[name]
         folder = os.path.join(root, name)
         os.makedirs(folder)
         for i in range(count):
@@ -100,7 +118,7 @@ def make_ca(tmp):
 
 
 class Nginx:
-    def __init__(self, tmp, data, cert, key):
+    def __init__(self, tmp, data, cert, key, log_protocol=False):
         self.http_port = free_port()
         self.https_port = free_port()
         self.prefix = os.path.join(tmp, "nginx")
@@ -108,7 +126,12 @@ class Nginx:
         os.makedirs(os.path.join(self.prefix, "logs"))
         conf = os.path.join(self.prefix, "nginx.conf")
         temp = os.path.join(self.prefix, "temp")
-        status = "location = /nginx_status { stub_status; }"
+        status = "location = /nginx_status { stub_status; access_log off; }"
+        # The loopback tables run without an access log; the round-trip runs log each request's
+        # protocol, so their tables show which one every downloader got (HTTP/2 or HTTP/1.1).
+        self.access_log = os.path.join(self.prefix, "logs", "access.log")
+        access = (f"log_format protocol '$server_protocol';\n    access_log {self.access_log} protocol;"
+                  if log_protocol else "access_log off;")
         with open(conf, "w") as f:
             f.write(f"""
 worker_processes auto;
@@ -117,7 +140,7 @@ pid {self.prefix}/nginx.pid;
 error_log {self.prefix}/logs/error.log warn;
 events {{ worker_connections 4096; }}
 http {{
-    access_log off;
+    {access}
     sendfile on;
     tcp_nopush on;
     keepalive_requests 100000;
@@ -133,7 +156,7 @@ http {{
         {status}
     }}
     server {{
-        listen 127.0.0.1:{self.https_port} ssl;
+        listen 127.0.0.1:{self.https_port} ssl http2;
         ssl_certificate {cert};
         ssl_certificate_key {key};
         ssl_protocols TLSv1.2 TLSv1.3;
@@ -163,8 +186,9 @@ http {{
         return f"{scheme}://127.0.0.1:{port}"
 
     def delay(self, rtt_ms):
-        """Puts rtt_proxy.py in front of both servers: downloads then pay rtt_ms per round trip. The
-        status requests still go to nginx itself."""
+        """Puts rtt_proxy.py in front of both servers (replacing any earlier ones): downloads then pay
+        rtt_ms per round trip. The status requests still go to nginx itself."""
+        self.undelay()
         script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rtt_proxy.py")
         for port in (self.http_port, self.https_port):
             proxy = subprocess.Popen([sys.executable, script, "--rtt-ms", str(rtt_ms), "--upstream",
@@ -172,6 +196,32 @@ http {{
                                      start_new_session=True)
             self.proxies.append(proxy)
             self.proxied[port] = int(proxy.stdout.readline())
+
+    def undelay(self):
+        for proxy in self.proxies:
+            if proxy.poll() is None:
+                os.killpg(proxy.pid, signal.SIGKILL)
+                proxy.wait()
+        self.proxies, self.proxied = [], {}
+
+    def log_size(self):
+        try:
+            return os.path.getsize(self.access_log)
+        except OSError:
+            return 0
+
+    def protocols(self, since):
+        """The protocols of the requests logged after byte `since` of the access log, most used first."""
+        try:
+            with open(self.access_log, "rb") as f:
+                f.seek(since)
+                lines = f.read().decode(errors="replace").split()
+        except OSError:
+            return ""
+        counts = {}
+        for p in lines:
+            counts[p] = counts.get(p, 0) + 1
+        return ", ".join(sorted(counts, key=counts.get, reverse=True))
 
     def accepts(self):
         """Connections accepted so far by both servers (each HTTPS connection is one handshake)."""
@@ -198,10 +248,7 @@ http {{
         return ticks / os.sysconf("SC_CLK_TCK")
 
     def stop(self):
-        for proxy in self.proxies:
-            if proxy.poll() is None:
-                os.killpg(proxy.pid, signal.SIGKILL)
-                proxy.wait()
+        self.undelay()
         if self.proc.poll() is None:
             os.killpg(self.proc.pid, signal.SIGQUIT)
             try:
@@ -222,19 +269,21 @@ class Tool:
     """One downloader. kind: "ornivex", "peer" (competes for the fastest peer) or "reference" (explains
     a result, never the fastest peer); sets: the sets it runs on."""
 
-    def __init__(self, name, kind, argv, sets="SML", schemes=("http", "https")):
+    def __init__(self, name, kind, argv, sets=("S", "M", "L"), schemes=("http", "https"), once_from_rtt=None):
         self.name, self.kind, self.argv, self.sets, self.schemes = name, kind, argv, sets, schemes
+        self.once_from_rtt = once_from_rtt  # at this round trip (ms) and above: one measured run only
 
     def runs_on(self, name, scheme):
         return name in self.sets and scheme in self.schemes
 
 
-def tools(bench_bin):
-    def ca_opt(flag, ca, joined=False):
-        if not ca:
-            return []
-        return [f"{flag}={ca}"] if joined else [flag, ca]
+def ca_opt(flag, ca, joined=False):
+    if not ca:
+        return []
+    return [f"{flag}={ca}"] if joined else [flag, ca]
 
+
+def tools(bench_bin):
     def curl_parallel(cfg, d, ca, extra=()):
         return ["curl", "-s", "--parallel", "--parallel-max", str(WORKERS), "--remote-name-all", "--output-dir", d,
                 "-K", cfg, *extra] + ca_opt("--cacert", ca)
@@ -257,11 +306,47 @@ def tools(bench_bin):
         # the connection reuse of curl --parallel is worth. Over HTTP only: over HTTPS curl reads the whole
         # CA bundle again for every connection, which would measure that instead.
         Tool(CURL_CLOSE, "reference", lambda lst, cfg, d, ca: curl_parallel(cfg, d, ca, ["-H", "Connection: close"]),
-             sets="SM", schemes=("http",)),
+             sets=("S", "M"), schemes=("http",)),
         # The UI side: the same sequential run with the reports dropped instead of handed over.
         Tool(ORNIVEX_SEQ_DROPPED, "reference",
              lambda lst, cfg, d, ca: [bench_bin, lst, d, "--sequential", "--drop-reports"] + ca_opt("--ca", ca),
-             sets="S", schemes=("http",)),
+             sets=("S",), schemes=("http",)),
+    ]
+
+
+RTT_DEFAULTS = "Ornivex --multi"
+RTT_KEPT = "Ornivex --multi --keep-connections"
+RTT_KEPT_32 = "Ornivex --multi --keep-connections --connections 32 --per-host 32"
+RTT_KEPT_64 = "Ornivex --multi --keep-connections --connections 64 --per-host 64"
+RTT_KEPT_64_HOST6 = "Ornivex --multi --keep-connections --connections 64 (per host: default 6)"
+RTT_CURL = "curl --parallel"
+
+
+def rtt_tools(bench_bin):
+    """The round-trip rows: what the engine's connection limits are worth when every round trip costs,
+    against peers at their own defaults."""
+    rtt_sets = ("R8K", "R1M")
+
+    def ornivex(*flags):
+        return lambda lst, cfg, d, ca: [bench_bin, lst, d, "--multi", *flags] + ca_opt("--ca", ca)
+
+    return [
+        Tool(RTT_DEFAULTS, "ornivex", ornivex(), sets=rtt_sets),
+        Tool(RTT_KEPT, "ornivex", ornivex("--keep-connections"), sets=rtt_sets),
+        Tool(RTT_KEPT_32, "ornivex", ornivex("--keep-connections", "--connections", "32", "--per-host", "32"),
+             sets=rtt_sets),
+        Tool(RTT_KEPT_64, "ornivex", ornivex("--keep-connections", "--connections", "64", "--per-host", "64"),
+             sets=rtt_sets),
+        Tool(RTT_KEPT_64_HOST6, "ornivex", ornivex("--keep-connections", "--connections", "64"), sets=rtt_sets),
+        # curl's own defaults: 50 transfers at once, and over TLS HTTP/2 by ALPN, all multiplexed on
+        # one connection.
+        Tool(RTT_CURL, "peer", lambda lst, cfg, d, ca: ["curl", "-s", "--parallel", "--remote-name-all",
+                                                         "--output-dir", d, "-K", cfg] + ca_opt("--cacert", ca),
+             sets=rtt_sets),
+        Tool("aria2c -j 16", "peer", lambda lst, cfg, d, ca: ["aria2c", "-q", "-i", lst, "-d", d, "-j", "16"]
+             + ca_opt("--ca-certificate", ca, True), sets=rtt_sets),
+        Tool("wget", "peer", lambda lst, cfg, d, ca: ["wget", "-q", "-i", lst, "-P", d]
+             + ca_opt("--ca-certificate", ca, True), sets=rtt_sets, once_from_rtt=WGET_ONCE_FROM_MS),
     ]
 
 
@@ -355,11 +440,12 @@ class Bench:
         self.out = os.path.join(self.tmp, "out")
         self.logs = os.path.join(self.tmp, "logs")
         os.makedirs(self.logs)
-        self.results = {}  # (set, scheme) -> tool name -> list of run dicts
+        self.results = {}  # (round trip ms, set, scheme) -> tool name -> list of run dicts; 0 ms: loopback
         self.tools = {}  # name -> Tool
         self.reports = {}  # (set, scheme, tool name) -> reports handed over per run
         self.deadline = time.monotonic() + args.budget * 60
-        self.failures = []
+        self.failures = []  # (where, what): the set, scheme and round trip; the downloader and problem
+        self.rtt = 0
 
     def lists(self, base, name):
         count = SETS[name][0]
@@ -373,6 +459,9 @@ class Bench:
             f.write("".join(f'url = "{u}"\n' for u in urls))
         return lst, cfg
 
+    def tag(self, name, scheme):
+        return f"{name} {scheme.upper()}" + (f" at {self.rtt:g} ms" if self.rtt else "")
+
     def one_run(self, name, scheme, tool, lst, cfg, ca):
         count, size, _, limit = SETS[name]
         folder = os.path.join(self.out, "run")
@@ -380,48 +469,74 @@ class Bench:
         os.makedirs(folder)
         subprocess.run(["sync"])
         before, server_before = self.nginx.accepts(), self.nginx.cpu_seconds()
+        logged = self.nginx.log_size()
         log_path = os.path.join(self.logs, f"{name}-{scheme}-{re.sub('[^a-z0-9]+', '-', tool.name.lower())}.log")
         rc, wall, cpu, rss = measure(tool.argv(lst, cfg, folder, ca), limit, log_path)
         server = self.nginx.cpu_seconds() - server_before
         connections = self.nginx.accepts() - before - 1  # minus the status request itself
+        text = open(log_path, errors="replace").read()
         if rc is None:
             problem = f"did not finish within {limit} s"
+        elif rc == 2 and "usage:" in text:
+            problem = "arguments refused by this ornivex-bench (an option it does not have yet?)"
         elif rc != 0:
             problem = f"exit code {rc}"
         else:
             problem = check_folder(folder, count, size)
         clear(folder)
         if problem:
-            tail = open(log_path, errors="replace").read()[-300:].strip()
-            self.failures.append(f"{name} {scheme.upper()} {tool.name}: {problem} {tail}")
+            refused = rc == 2 and "usage:" in text  # its usage text says nothing the problem does not
+            self.failures.append((self.tag(name, scheme),
+                                  f"{tool.name}: {problem}" + ("" if refused else " " + text[-300:].strip())))
             log(f"    FAILED {tool.name}: {problem}")
-            return None
-        m = re.search(r"(\d+) reports", open(log_path, errors="replace").read())
+            return {"refused": True} if rc == 2 else None
+        m = re.search(r"(\d+) reports", text)
         if m:
             self.reports[(name, scheme, tool.name)] = int(m.group(1))
-        return {"wall": wall, "cpu": cpu, "rss": rss, "conn": connections, "server": server}
+        return {"wall": wall, "cpu": cpu, "rss": rss, "conn": connections, "server": server,
+                "proto": self.nginx.protocols(logged)}
 
     def run_set(self, name, scheme, tools):
         count, size, reps, _ = SETS[name]
         if self.args.quick:
-            reps = 2 if name != "L" else 1
+            reps = 1 if self.rtt or name == "L" else 2
         lst, cfg = self.lists(self.nginx.base(scheme), name)
         ca = self.ca if scheme == "https" else None
         tools = [t for t in tools if t.runs_on(name, scheme)]
-        results = self.results.setdefault((name, scheme), {t.name: [] for t in tools})
+        results = self.results.setdefault((self.rtt, name, scheme), {t.name: [] for t in tools})
         wanted = {t.name: reps for t in tools}
-        log(f"== {name} over {scheme.upper()}: {count} x {size // KIB} KiB, warm-up + {reps} runs each")
+        first = {t.name: 0 for t in tools}  # the first round a tool runs in; round 0 is the warm-up
+        if self.rtt:
+            # Through the proxy a run's time is the link's, not the machine's: one curl run warms
+            # the page cache, nginx and the proxy, and every downloader's runs are all measured.
+            first = {t.name: 1 for t in tools}
+            for t in tools:
+                if t.once_from_rtt is not None and self.rtt >= t.once_from_rtt:
+                    wanted[t.name] = 1
+        rtt_text = f" at {self.rtt:g} ms round trip" if self.rtt else ""
+        log(f"== {name} over {scheme.upper()}{rtt_text}: {count} x {size_text(size)}, "
+            f"{'no warm-up' if self.rtt else 'warm-up'} + {reps} runs each")
+        if self.rtt:
+            warm = next((t for t in tools if t.name == RTT_CURL), tools[0] if tools else None)
+            if warm:
+                r = self.one_run(name, scheme, warm, lst, cfg, ca)
+                if r and "wall" in r:
+                    log(f"   warm-up  {warm.name:36s} {r['wall']:7.3f} s")
+        refused = set()
         for rep in range(reps + 1):
             if time.monotonic() > self.deadline:
                 log("   time budget spent; stopping here")
-                self.failures.append(f"{name} {scheme.upper()}: time budget spent after {rep} rounds")
+                self.failures.append((self.tag(name, scheme), f"time budget spent after {rep} rounds"))
                 return
             shift = rep % len(tools)
             for tool in tools[shift:] + tools[:shift]:  # alternate who goes first
-                if rep > wanted[tool.name]:
+                if rep < first[tool.name] or rep > wanted[tool.name] or tool.name in refused:
                     continue
                 r = self.one_run(name, scheme, tool, lst, cfg, ca)
                 if not r:
+                    continue
+                if "refused" in r:  # the same arguments will be refused every time
+                    refused.add(tool.name)
                     continue
                 if rep == 0 and r["wall"] > SLOW_SECONDS and tool.kind != "ornivex":
                     wanted[tool.name] = min(reps, MEASURED_SLOW)
@@ -429,7 +544,7 @@ class Bench:
                     results[tool.name].append(r)
                 log(f"   {'warm-up' if rep == 0 else 'run ' + str(rep)}  {tool.name:36s} {r['wall']:7.3f} s  "
                     f"cpu {r['cpu']:6.2f} s  server {r['server']:5.2f} s  rss {r['rss'] / 1024:6.1f} MiB  "
-                    f"conn {r['conn']}")
+                    f"conn {r['conn']}" + (f"  {r['proto']}" if r["proto"] else ""))
 
     def limits(self):
         """The machine's own ceilings: a disk copy of L and one plain loopback transfer."""
@@ -462,21 +577,27 @@ class Bench:
         return out
 
     def run(self):
+        args = self.args
+        sets = args.sets.split(",")
         log(f"working folder {self.tmp}")
-        log("making the data sets ...")
-        make_data(self.data)
+        log(f"making the data sets {', '.join(sets)} ...")
+        make_data(self.data, sets)
         self.ca, cert, key = make_ca(self.tmp)
-        self.nginx = Nginx(self.tmp, self.data, cert, key)
+        self.nginx = Nginx(self.tmp, self.data, cert, key, log_protocol=bool(args.rtt_ms))
+        limits = {}
         try:
-            if self.args.rtt_ms:
-                self.nginx.delay(self.args.rtt_ms)
-            chosen = [t for t in tools(self.args.bin)
-                      if not self.args.tools or any(x.lower() in t.name.lower() for x in self.args.tools.split(","))]
+            chosen = [t for t in (rtt_tools if args.rtt_ms else tools)(args.bin)
+                      if not args.tools or any(x.lower() in t.name.lower() for x in args.tools.split(","))]
             self.tools = {t.name: t for t in chosen}
-            limits = self.limits() if not self.args.no_limits else {}
-            for name in self.args.sets.split(","):
-                for scheme in self.args.schemes.split(","):
-                    self.run_set(name, scheme, chosen)
+            if not args.rtt_ms and not args.no_limits and "L" in sets:
+                limits = self.limits()
+            for rtt in args.rtt_ms or [0]:
+                self.rtt = rtt
+                if rtt:
+                    self.nginx.delay(rtt)
+                for name in sets:
+                    for scheme in args.schemes.split(","):
+                        self.run_set(name, scheme, chosen)
         finally:
             self.nginx.stop()
         return limits
@@ -492,6 +613,16 @@ def med(values):
 
 def size_text(size):
     return f"{size // MIB} MiB" if size >= MIB else f"{size // KIB} KiB"
+
+
+def failure_lines(failures):
+    """One line per problem, with every place it happened: a row refused on every set says so once."""
+    places = {}
+    for where, what in failures:
+        places.setdefault(what, []).append(where)
+    if not places:
+        return []
+    return ["Failures:", ""] + [f"- {what} ({'; '.join(where)})" for what, where in places.items()] + [""]
 
 
 def report(bench, limits, started, elapsed):
@@ -510,7 +641,9 @@ def report(bench, limits, started, elapsed):
             lines.append(f"| {k} | {v:.0f} |")
         lines.append("")
     targets = []
-    for (name, scheme), per_tool in bench.results.items():
+    for (rtt, name, scheme), per_tool in bench.results.items():
+        if rtt:
+            continue
         count, size, _, _ = SETS[name]
         lines.append(f"**{name} over {scheme.upper()}** ({count} files of {size_text(size)}; medians)")
         lines.append("")
@@ -581,25 +714,72 @@ def report(bench, limits, started, elapsed):
         lines.append("")
         lines.extend(targets)
         lines.append("")
-    if bench.failures:
-        lines.append("Failures:")
-        lines.append("")
-        lines.extend(f"- {f}" for f in bench.failures)
-        lines.append("")
+    lines.extend(failure_lines(bench.failures))
     return "\n".join(lines)
 
 
-def write_readme(path, text):
+def rtt_report(bench, started, elapsed):
+    lines = []
+    date = started.strftime("%Y-%m-%d %H:%M")
+    rtts = ", ".join(f"{r:g}" for r in bench.args.rtt_ms)
+    lines.append(f"Measured {date} on {machine()}; round trips {rtts} ms; {elapsed / 60:.1f} minutes for the "
+                 "whole run" + (" (--quick: one run each)" if bench.args.quick else "") + ".")
+    lines.append("Peers: " + ", ".join(tool_versions()) + ".")
+    lines.append("")
+    goals = []
+    for (rtt, name, scheme), per_tool in bench.results.items():
+        if not rtt:
+            continue
+        count, size, _, _ = SETS[name]
+        lines.append(f"**{count} x {size_text(size)} over {scheme.upper()}, {rtt:g} ms round trip** (medians)")
+        lines.append("")
+        lines.append("| downloader | runs | wall s | CPU s | connections | protocol | this / curl --parallel |")
+        lines.append("|---|---:|---:|---:|---:|---|---:|")
+        wall = {t: med([r["wall"] for r in v]) for t, v in per_tool.items() if v}
+        curl = wall.get(RTT_CURL)
+        for tool, v in per_tool.items():
+            if not v:
+                lines.append(f"| {tool} | 0 | failed | | | | |")
+                continue
+            protos = sorted({r["proto"] for r in v if r["proto"]})
+            ratio = f"{wall[tool] / curl:.2f}" if curl else ""
+            lines.append(f"| {tool} | {len(v)} | {wall[tool]:.2f} | {med([r['cpu'] for r in v]):.2f} | "
+                         f"{med([r['conn'] for r in v]):.0f} | {' / '.join(protos)} | {ratio} |")
+        lines.append("")
+        if name == "R8K":
+            def ratio_text(tool):
+                if tool not in per_tool:
+                    return "not run"
+                if tool not in wall:
+                    return "failed (see Failures)"
+                return f"{wall[tool] / curl:.2f}" if curl else "no curl --parallel figure"
+
+            goal = ratio_text(RTT_KEPT_64)
+            verdict = ""
+            if curl and RTT_KEPT_64 in wall:
+                verdict = " (goal <= 1.0: " + ("met" if wall[RTT_KEPT_64] <= curl else "missed") + ")"
+            goals.append(f"- {count} x {size_text(size)} over {scheme.upper()} at {rtt:g} ms: "
+                         f"`--keep-connections --connections 64 --per-host 64` / curl --parallel = {goal}{verdict}; "
+                         f"with the default per-host limit (`--connections 64`): {ratio_text(RTT_KEPT_64_HOST6)}")
+    if goals:
+        lines.append("Goals (ratios of median wall times from the same run; lower is better):")
+        lines.append("")
+        lines.extend(goals)
+        lines.append("")
+    lines.extend(failure_lines(bench.failures))
+    return "\n".join(lines)
+
+
+def write_readme(path, text, begin=README_BEGIN, end=README_END, heading="## Loopback benchmark results"):
     """Replaces only the text between the result markers; everything else in the file stays."""
-    block = f"{README_BEGIN}\n{text}\n{README_END}"
+    block = f"{begin}\n{text}\n{end}"
     current = open(path).read() if os.path.exists(path) else ""
-    if README_BEGIN in current and README_END in current:
-        head, rest = current.split(README_BEGIN, 1)
-        tail = rest.split(README_END, 1)[1]
+    if begin in current and end in current:
+        head, rest = current.split(begin, 1)
+        tail = rest.split(end, 1)[1]
         updated = head + block + tail
     else:
-        updated = current.rstrip("\n") + ("\n\n" if current else "") + \
-            "## Loopback benchmark results\n\n" + block + "\n"
+        updated = current.rstrip("\n") + ("\n\n" if current else "") + heading + "\n\n" + block + "\n"
     with open(path, "w") as f:
         f.write(updated)
 
@@ -608,8 +788,9 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bin", required=True, help="the ornivex-bench executable")
-    ap.add_argument("--quick", action="store_true", help="2 runs per set (1 for L) and no README update")
-    ap.add_argument("--sets", default="S,M,L")
+    ap.add_argument("--quick", action="store_true",
+                    help="2 runs per set (1 for L and in round-trip mode) and no README update")
+    ap.add_argument("--sets", default=None, help=f"default {LOOPBACK_SETS}; in round-trip mode {RTT_SETS}")
     ap.add_argument("--schemes", default="http,https")
     ap.add_argument("--tools", default="", help="comma-separated parts of downloader names to run (default all)")
     ap.add_argument("--no-limits", action="store_true", help="skip the machine's limits")
@@ -618,9 +799,21 @@ def main():
     ap.add_argument("--budget", type=float, default=30, help="minutes after which no further round starts")
     ap.add_argument("--tmpdir", default=None, help="where the data sets go (about 2.5 GiB free needed)")
     ap.add_argument("--keep", action="store_true", help="keep the working folder")
-    ap.add_argument("--rtt-ms", type=float, default=0,
-                    help="the round trip of a real link, added by bench/rtt_proxy.py (tables printed only)")
+    ap.add_argument("--rtt-ms", default="",
+                    help="round trips of a real link, in ms, comma-separated (e.g. 40,150), added in turn by "
+                         "bench/rtt_proxy.py: runs the round-trip sets and rows instead of the loopback ones")
     args = ap.parse_args()
+    try:
+        args.rtt_ms = [float(x) for x in args.rtt_ms.split(",") if x.strip()]
+    except ValueError:
+        ap.error("--rtt-ms takes numbers separated by commas")
+    if any(r <= 0 for r in args.rtt_ms):
+        ap.error("--rtt-ms: every round trip must be above 0")
+    default_sets = RTT_SETS if args.rtt_ms else LOOPBACK_SETS
+    args.sets = args.sets or default_sets
+    unknown = [n for n in args.sets.split(",") if n not in SETS]
+    if unknown:
+        ap.error(f"unknown sets {unknown}; known: {', '.join(SETS)}")
 
     hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
     want = 4096 if hard == resource.RLIM_INFINITY else min(4096, hard)
@@ -632,11 +825,15 @@ def main():
         limits = bench.run()
     finally:
         bench.cleanup()
-    text = report(bench, limits, started, time.monotonic() - t0)
-    print(text)
-    full = not args.quick and not args.rtt_ms and not args.tools and args.sets == "S,M,L" and args.schemes == "http,https"
+    elapsed = time.monotonic() - t0
+    text = rtt_report(bench, started, elapsed) if args.rtt_ms else report(bench, limits, started, elapsed)
+    print(text, flush=True)
+    full = not args.quick and not args.tools and args.sets == default_sets and args.schemes == "http,https"
     if not args.no_readme and full:
-        write_readme(args.readme, text)
+        if args.rtt_ms:
+            write_readme(args.readme, text, RTT_README_BEGIN, RTT_README_END, "## Round-trip benchmark results")
+        else:
+            write_readme(args.readme, text)
         log(f"tables written into {args.readme}")
     return 1 if bench.failures else 0
 

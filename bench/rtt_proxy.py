@@ -67,9 +67,16 @@ async def handle(client_reader, client_writer, upstream, rtt):
 
 
 async def serve(listen_port, upstream, rtt, ready=None):
-    server = await asyncio.start_server(
-        lambda r, w: handle(r, w, upstream, rtt), "127.0.0.1", listen_port, reuse_address=True, backlog=1024
-    )
+    # The loop holds tasks only weakly: a connection whose sockets are both idle would otherwise be
+    # collected mid-transfer ("Task was destroyed but it is pending").
+    connections = set()
+
+    def accept(reader, writer):
+        task = asyncio.get_running_loop().create_task(handle(reader, writer, upstream, rtt))
+        connections.add(task)
+        task.add_done_callback(connections.discard)
+
+    server = await asyncio.start_server(accept, "127.0.0.1", listen_port, reuse_address=True, backlog=1024)
     if ready:
         ready(server.sockets[0].getsockname()[1])
     async with server:

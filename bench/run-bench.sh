@@ -4,6 +4,8 @@
 # sets from nginx on 127.0.0.1 and writes its tables into bench/README.md.
 #   bench/run-bench.sh            the full table (about 12 minutes on 2 logical processors)
 #   bench/run-bench.sh --quick    fewer runs, tables printed only
+#   bench/run-bench.sh --rtt-ms 40,150   the round-trip sets through bench/rtt_proxy.py at 40 and
+#                                        150 ms (15 to 20 minutes; add --quick for one run of each)
 # Further options: bench/benchmark.py --help.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -28,4 +30,4 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target ornivex-bench >/dev/null
 
 export PATH="$PATH:/usr/sbin"
-exec timeout --signal=INT --kill-after=60 45m python3 "$here/benchmark.py" --bin "$build/bench/engine/ornivex-bench" "$@"
+exec timeout --signal=INT --kill-after=60 45m python3 -u "$here/benchmark.py" --bin "$build/bench/engine/ornivex-bench" "$@"
