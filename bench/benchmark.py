@@ -261,6 +261,7 @@ http {{
 ORNIVEX = "Ornivex multi-threaded"
 ORNIVEX_SEQ = "Ornivex sequential"
 ORNIVEX_KEPT = "Ornivex multi-threaded, kept connections"
+ORNIVEX_KEPT_64 = "Ornivex kept connections, 64 at once and per host"
 ORNIVEX_SEQ_DROPPED = "Ornivex sequential, reports dropped"
 CURL_CLOSE = "curl --parallel, Connection: close"
 
@@ -294,6 +295,11 @@ def tools(bench_bin):
         # "Keep Connections Open": the lines of the run reuse open connections.
         Tool(ORNIVEX_KEPT, "ornivex",
              lambda lst, cfg, d, ca: [bench_bin, lst, d, "--multi", "--keep-connections"] + ca_opt("--ca", ca)),
+        # "Simultaneous Downloads" and "Connections per Host" at their highest: what many transfers in
+        # flight cost on loopback, where they gain nothing, and their peak memory.
+        Tool(ORNIVEX_KEPT_64, "ornivex",
+             lambda lst, cfg, d, ca: [bench_bin, lst, d, "--multi", "--keep-connections", "--connections", "64",
+                                      "--per-host", "64"] + ca_opt("--ca", ca)),
         Tool("wget", "peer", lambda lst, cfg, d, ca: ["wget", "-q", "-i", lst, "-P", d]
              + ca_opt("--ca-certificate", ca, True)),
         Tool("curl --parallel", "peer", lambda lst, cfg, d, ca: curl_parallel(cfg, d, ca)),
