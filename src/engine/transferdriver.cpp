@@ -9,6 +9,7 @@
 #include <mutex>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/select.h>
 #include <thread>
 
@@ -20,6 +21,7 @@ namespace {
 constexpr auto kPoll = std::chrono::milliseconds(100);
 // Sockets watched for bytes at once (stray bytes on a kept connection); more only wait for their time.
 constexpr size_t kWatchedSockets = 64;
+constexpr long kKeptConnections = 256;
 
 // A transfer handed over, linked into the loop's lists: nothing is allocated while the loop runs, so a
 // failed allocation elsewhere never ends the loop.
@@ -132,6 +134,9 @@ void TransferDriver::Impl::finish(Entry* entry, bool cut, CURLcode result) {
 }
 
 void TransferDriver::Impl::loop() {
+    // The waits for stray bytes last a fraction of a millisecond; the kernel's default slack of 50 us on
+    // every timed wait would add a third to each.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::array<int, kWatchedSockets> watched{};
     while (takeIncoming()) {
         int running = 0;
@@ -173,6 +178,9 @@ TransferDriver::TransferDriver() : m_impl(std::make_unique<Impl>()) {
     // Transfers to one host wait for its first connection to tell whether it takes many streams at once
     // (HTTP/2) rather than each opening a connection of its own.
     curl_multi_setopt(m_impl->multi, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
+    // Room for every connection of a run at the highest number in flight: by default the library keeps
+    // four per transfer running at the moment, and so closes good ones whenever a run thins out.
+    curl_multi_setopt(m_impl->multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
     try {
         m_impl->thread = std::thread([impl = m_impl.get()] { impl->loop(); });
     } catch (...) {
