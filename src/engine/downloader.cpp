@@ -19,6 +19,11 @@
 
 namespace ornivex::engine {
 
+namespace {
+// Loops for the transfers of a run with kept connections: one per processor, up to this many.
+constexpr int kMostDrivers = 4;
+} // namespace
+
 void TDownloader::Start(RunContext& run) {
     auto* downloader = new TDownloader(run);
     std::thread([downloader] {
@@ -52,7 +57,8 @@ void TDownloader::DownloadNow() {
         if (options.keepConnections) {
             m_run.state.connections = std::make_shared<ConnectionPool>();
             try {
-                m_run.state.driver = std::make_shared<TransferDriver>();
+                m_run.state.drivers = std::make_shared<TransferDrivers>(
+                    std::clamp(QThread::idealThreadCount(), 1, kMostDrivers));
             } catch (...) {
                 // Without it each fetch drives itself: slower, and no HTTP/2, but the same files.
             }
@@ -66,7 +72,7 @@ void TDownloader::DownloadNow() {
         }
     } catch (...) {
     }
-    m_run.state.driver.reset();
+    m_run.state.drivers.reset();
     m_run.state.connections.reset(); // closes the connections the run kept open
     m_run.state.caches.dropIdle();
     ReleaseThreadResources();

@@ -214,7 +214,8 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         const QString targetPath = JoinSavePath(options.saveFolder, outputName);
         requestUrl = RequestUrlFor(line);
         const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
-        const std::shared_ptr<const TransferDriver> driver = connections ? run.state.driver : nullptr;
+        const std::shared_ptr<const TransferDrivers> drivers = connections ? run.state.drivers : nullptr;
+        const bool secure = QUrl(requestUrl).scheme() == u"https";
         const QString host = hostOf(requestUrl);
         const int maxAttempts = options.retryFailed ? 4 : 1;
         ++counters.Downloading;
@@ -228,7 +229,8 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
                 break;
             }
             ++attempts;
-            outcome = transfer(run, options, targetPath, requestUrl, connections.get(), driver.get());
+            outcome = transfer(run, options, targetPath, requestUrl, connections.get(),
+                               drivers ? &drivers->pick(host, secure) : nullptr);
             turn = {};
             if (outcome.multiplexed)
                 run.state.waits.setMultiplexed(host);

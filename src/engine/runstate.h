@@ -41,8 +41,8 @@ struct RunState {
     HostWaits waits;
     // Set by the run driver before the first line when the run keeps connections; dropped at its end.
     std::shared_ptr<const ConnectionPool> connections;
-    // With connections: the one loop that drives the run's transfers, so that they can share them.
-    std::shared_ptr<const TransferDriver> driver;
+    // With connections: the loops that drive the run's transfers, so that they can share them.
+    std::shared_ptr<const TransferDrivers> drivers;
     // The run's speed limit, set by the driver before the first line.
     RateLimit rate;
     // Kept from run to run: a new run trusts the same roots and talks to the same hosts.

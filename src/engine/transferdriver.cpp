@@ -199,6 +199,23 @@ TransferDriver::~TransferDriver() {
     curl_multi_cleanup(m_impl->multi);
 }
 
+TransferDrivers::TransferDrivers(int count) {
+    for (int i = 0; i < std::max(1, count); ++i) {
+        try {
+            m_drivers.push_back(std::make_unique<TransferDriver>());
+        } catch (...) {
+            if (m_drivers.empty())
+                throw;
+            break; // fewer loops, the same transfers
+        }
+    }
+}
+
+const TransferDriver& TransferDrivers::pick(const QString& host, bool secure) const {
+    const size_t index = secure ? size_t(qHash(host)) : m_next++;
+    return *m_drivers[index % m_drivers.size()];
+}
+
 bool TransferDriver::drive(DrivenTransfer& transfer) const {
     Entry entry;
     entry.transfer = &transfer;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace ornivex::engine {
 
@@ -48,6 +51,21 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+};
+
+// The loops of a run with kept connections, about one per processor: one loop does all the reading,
+// decrypting and writing of its transfers, which for large files is more than one processor can do.
+// Transfers to one https host always go to the same loop, so that they can share an HTTP/2 connection
+// (libcurl shares one only within a multi handle); plain HTTP ones take turns. HTTP/1.1 connections are
+// kept in the run's pool, which every loop reuses.
+class TransferDrivers {
+public:
+    explicit TransferDrivers(int count); // throws when not even one loop can be made
+    const TransferDriver& pick(const QString& host, bool secure) const;
+
+private:
+    std::vector<std::unique_ptr<TransferDriver>> m_drivers;
+    mutable std::atomic<size_t> m_next{0};
 };
 
 } // namespace ornivex::engine

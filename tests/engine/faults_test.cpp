@@ -171,10 +171,10 @@ TEST_P(ReplyFault, EndsAsAFailureOfItsLineOrAWholeFile) {
 
     if (kept) {
         state.connections = std::make_shared<engine::ConnectionPool>();
-        state.driver = std::make_shared<engine::TransferDriver>();
+        state.drivers = std::make_shared<engine::TransferDrivers>(2);
     }
     engine::DownloadUrl(run, url, false);
-    state.driver.reset();
+    state.drivers.reset();
     state.connections.reset();
 
     EXPECT_EQ(state.counters.Downloading.load(), 0);
@@ -399,7 +399,7 @@ protected:
         if (!GetParam())
             return;
         state.connections = std::make_shared<engine::ConnectionPool>();
-        state.driver = std::make_shared<engine::TransferDriver>();
+        state.drivers = std::make_shared<engine::TransferDrivers>(2);
     }
 };
 
