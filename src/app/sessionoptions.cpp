@@ -8,28 +8,23 @@ SessionOptions::SessionOptions(Options start, QObject* parent) : QObject(parent)
     m_shared.set(m_values);
 }
 
-void SessionOptions::setFlag(Option id, bool on) {
-    const OptionRow& row = RowOf(id);
-    if (m_values.*row.flag == on)
+template <typename T> void SessionOptions::set(Option id, T Options::*field, const T& value) {
+    if (m_values.*field == value)
         return;
-    m_values.*row.flag = on;
-    apply(row, true);
+    m_values.*field = value;
+    apply(RowOf(id), true);
+}
+
+void SessionOptions::setFlag(Option id, bool on) {
+    set(id, RowOf(id).flag, on);
 }
 
 void SessionOptions::setText(Option id, const QString& text) {
-    const OptionRow& row = RowOf(id);
-    if (m_values.*row.text == text)
-        return;
-    m_values.*row.text = text;
-    apply(row, true);
+    set(id, RowOf(id).text, text);
 }
 
 void SessionOptions::setNumber(Option id, int value) {
-    const OptionRow& row = RowOf(id);
-    if (m_values.*row.number == value)
-        return;
-    m_values.*row.number = value;
-    apply(row, true);
+    set(id, RowOf(id).number, value);
 }
 
 void SessionOptions::apply(const OptionRow& row, bool write) {

@@ -41,6 +41,8 @@ signals:
     void changed(ornivex::app::Option id);
 
 private:
+    // Changes one field of the option's row, as a user would.
+    template <typename T> void set(Option id, T Options::*field, const T& value);
     void apply(const OptionRow& row, bool write);
 
     Options m_values;

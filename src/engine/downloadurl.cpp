@@ -149,9 +149,16 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     return o;
 }
 
-QString hostOf(const QString& requestUrl) {
+// The host and port a line asks, the key of its waits and limits, and whether it asks over TLS.
+struct Host {
+    QString key;
+    bool secure = false;
+};
+
+Host hostOf(const QString& requestUrl) {
     const QUrl url(requestUrl);
-    return url.host() + QLatin1Char(':') + QString::number(url.port(url.scheme() == u"https" ? 443 : 80));
+    const bool secure = url.scheme() == u"https";
+    return {url.host() + QLatin1Char(':') + QString::number(url.port(secure ? 443 : 80)), secure};
 }
 
 // The wait before attempt number `next` (2, 3, 4): the server's Retry-After (at most a minute), else
@@ -215,34 +222,34 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         requestUrl = RequestUrlFor(line);
         const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
         const std::shared_ptr<const TransferDrivers> drivers = connections ? run.state.drivers : nullptr;
-        const bool secure = QUrl(requestUrl).scheme() == u"https";
-        const QString host = hostOf(requestUrl);
+        const Host host = hostOf(requestUrl);
         const int maxAttempts = options.retryFailed ? 4 : 1;
         ++counters.Downloading;
         counted = true;
         while (true) {
             // A host that asked for a pause is left alone by every line of the run meanwhile, and no host
             // takes more than its limit of transfers at once.
-            HostWaits::Turn turn = run.state.waits.waitTurn(host, run.state.StopRequested, options.perHost);
+            HostWaits::Turn turn =
+                run.state.waits.waitTurn(host.key, run.state.StopRequested, options.perHost);
             if (!turn) {
                 outcome.cut = true;
                 break;
             }
             ++attempts;
             outcome = transfer(run, options, targetPath, requestUrl, connections.get(),
-                               drivers ? &drivers->pick(host, secure) : nullptr);
+                               drivers ? &drivers->pick(host.key, host.secure) : nullptr);
             turn = {};
             if (outcome.multiplexed)
-                run.state.waits.setMultiplexed(host);
+                run.state.waits.setMultiplexed(host.key);
             // A server that asks to slow down gets fewer transfers at once for the rest of the run.
             if ((outcome.status == 429 || outcome.status == 503) && outcome.retryAfterSec >= 0)
-                run.state.waits.lowerLimit(host, options.perHost);
+                run.state.waits.lowerLimit(host.key, options.perHost);
             if (outcome.ok || !outcome.transient || attempts >= maxAttempts || run.state.StopRequested.load())
                 break;
             // The next attempt starts from nothing, in a fresh ".part".
             if (!outcome.partLeft.isEmpty())
                 QFile::remove(outcome.partLeft);
-            run.state.waits.holdOff(host, retryDelay(outcome, attempts + 1, run.network));
+            run.state.waits.holdOff(host.key, retryDelay(outcome, attempts + 1, run.network));
         }
     } catch (const std::bad_alloc&) {
         outcome = failed(QStringLiteral("Out of memory"));

@@ -346,15 +346,23 @@ int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
     return goOn ? 0 : 1;
 }
 
-// Whether the connection agreed on HTTP/2 (by ALPN), which carries many transfers at once.
-bool offersStreams(CURL* c) {
+// The OpenSSL connection of the transfer's current connection; null over plain HTTP or another library.
+SSL* sslOf(CURL* c) {
     curl_tlssessioninfo* info = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
-        info->backend != CURLSSLBACKEND_OPENSSL || !info->internals)
+        info->backend != CURLSSLBACKEND_OPENSSL)
+        return nullptr;
+    return static_cast<SSL*>(info->internals);
+}
+
+// Whether the connection agreed on HTTP/2 (by ALPN), which carries many transfers at once.
+bool offersStreams(CURL* c) {
+    SSL* const ssl = sslOf(c);
+    if (!ssl)
         return false;
     const unsigned char* protocol = nullptr;
     unsigned length = 0;
-    SSL_get0_alpn_selected(static_cast<SSL*>(info->internals), &protocol, &length);
+    SSL_get0_alpn_selected(ssl, &protocol, &length);
     return length == 2 && std::memcmp(protocol, "h2", 2) == 0;
 }
 
@@ -478,11 +486,9 @@ CURLcode setUpTlsContext(CURL*, void* sslContext, void* store) {
 // Points the TLS connection of the current response at a fresh flag of the transfer's.
 void watchTlsClose(Transfer& t) {
     t.tlsCloseReceived = std::make_shared<std::atomic<bool>>(false);
-    curl_tlssessioninfo* info = nullptr;
-    if (curl_easy_getinfo(t.curl, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
-        info->backend != CURLSSLBACKEND_OPENSSL || !info->internals)
+    SSL* const ssl = sslOf(t.curl);
+    if (!ssl)
         return;
-    auto* ssl = static_cast<SSL*>(info->internals);
     if (auto* w = static_cast<TlsWatch*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), watchIndex())))
         w->closeReceived = t.tlsCloseReceived;
 }
