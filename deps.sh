@@ -7,7 +7,7 @@ set -euo pipefail
 # the engine's tests.
 packages=(cmake ninja-build make g++ pkg-config binutils qt6-base-dev libcurl4-openssl-dev libssl-dev
     zlib1g-dev libgtest-dev clang-format openssl ca-certificates xvfb xauth x11-utils xdotool imagemagick
-    dpkg-dev file desktop-file-utils appstream libbenchmark-dev clang libclang-rt-14-dev nginx)
+    dpkg-dev file desktop-file-utils appstream libbenchmark-dev clang libclang-rt-14-dev nginx libsqlite3-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

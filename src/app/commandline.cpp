@@ -240,8 +240,9 @@ int runLines(const CommandLine& c, std::FILE* err) {
 
     int code = host.failed() + host.stopped() > 0 ? 1 : 0;
     try {
-        print(err, QStringLiteral("%1 downloaded, %2 failed%3, %4\n")
+        print(err, QStringLiteral("%1 downloaded%2, %3 failed%4, %5\n")
                        .arg(host.downloaded())
+                       .arg(host.unchanged() ? QStringLiteral(", %1 unchanged").arg(host.unchanged()) : QString())
                        .arg(host.failed())
                        .arg(host.stopped() ? QStringLiteral(", %1 stopped").arg(host.stopped()) : QString())
                        .arg(engine::FormatElapsed(elapsedMs, QLocale::c())));

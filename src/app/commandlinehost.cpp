@@ -20,11 +20,11 @@ CommandLineHost::CommandLineHost(const CompactList& list, std::FILE* err, Report
 void CommandLineHost::print(const engine::LineRecord& r) noexcept {
     try {
         QString text;
-        if (r.outcome == Outcome::Downloaded)
+        if (engine::Succeeded(r.outcome))
             text =
-                QStringLiteral("downloaded %1 -> %2\n")
-                    .arg(EscapeForTerminal(r.line), r.finalFile.isEmpty() ? QStringLiteral("(kept as .part)")
-                                                                          : EscapeForTerminal(r.finalFile));
+                QStringLiteral("%1 %2 -> %3\n")
+                    .arg(QLatin1StringView(engine::OutcomeText(r.outcome)), EscapeForTerminal(r.line),
+                         r.finalFile.isEmpty() ? QStringLiteral("(kept as .part)") : EscapeForTerminal(r.finalFile));
         else
             text =
                 QStringLiteral("%1 %2: %3\n")
@@ -43,7 +43,21 @@ void CommandLineHost::print(const engine::LineRecord& r) noexcept {
 void CommandLineHost::lineFinished(const engine::LineRecord& r) {
     if (r.lineNumber >= 1 && r.lineNumber <= m_list.count())
         m_seen[size_t(r.lineNumber - 1)] = true;
-    (r.outcome == Outcome::Downloaded ? m_downloaded : r.outcome == Outcome::Failed ? m_failed : m_stopped)++;
+    switch (r.outcome) {
+    case Outcome::Downloaded:
+    case Outcome::Resumed:
+        ++m_downloaded;
+        break;
+    case Outcome::Unchanged:
+        ++m_unchanged;
+        break;
+    case Outcome::Failed:
+        ++m_failed;
+        break;
+    case Outcome::Stopped:
+        ++m_stopped;
+        break;
+    }
     print(r);
     if (m_report)
         m_report->add(r);

@@ -35,7 +35,8 @@ public:
     // Every line that is not blank and left no record: failed (or stopped, after a stop request).
     void finishMissing(bool stopRequested);
 
-    qint64 downloaded() const { return m_downloaded; }
+    qint64 downloaded() const { return m_downloaded; } // resumed ones among them
+    qint64 unchanged() const { return m_unchanged; }
     qint64 failed() const { return m_failed; }
     qint64 stopped() const { return m_stopped; }
 
@@ -46,7 +47,7 @@ private:
     std::FILE* m_err;
     ReportStream* m_report;
     std::unique_ptr<std::atomic<bool>[]> m_seen; // by line index
-    std::atomic<qint64> m_downloaded{0}, m_failed{0}, m_stopped{0};
+    std::atomic<qint64> m_downloaded{0}, m_unchanged{0}, m_failed{0}, m_stopped{0};
 
     std::mutex m_mutex;
     std::condition_variable m_done;

@@ -51,9 +51,18 @@ void TDownloader::DownloadNow() {
     try {
         m_run.host.runStarted();
         m_run.state.report.clear();
+        m_run.state.counters.reset(0);
         m_run.state.waits.clear();
         const DownloadOptions options = m_run.options.snapshot();
         m_run.state.rate.setRate(1024.0 * options.limitRateKiB);
+        m_run.state.record.reset();
+        if ((options.skipUnchanged || options.resume) && !m_run.recordPath.isEmpty()) {
+            try {
+                m_run.state.record = std::make_shared<DownloadRecord>(m_run.recordPath);
+            } catch (...) {
+                // Without it every line is fetched as if it had never been.
+            }
+        }
         if (options.keepConnections) {
             m_run.state.connections = std::make_shared<ConnectionPool>();
             try {
@@ -73,6 +82,7 @@ void TDownloader::DownloadNow() {
     } catch (...) {
     }
     m_run.state.drivers.reset();
+    m_run.state.record.reset();
     m_run.state.connections.reset(); // closes the connections the run kept open
     m_run.state.caches.dropIdle();
     ReleaseThreadResources();

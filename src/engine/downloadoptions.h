@@ -19,6 +19,8 @@ struct DownloadOptions {
     int connections = 0;          // lines of a multi-threaded run in flight at once; 0: the usual bound
     int perHost = 6;              // transfers to one host at once; 0: no limit
     int limitRateKiB = 0;         // the whole run's download speed in KiB/s; 0: no limit
+    bool skipUnchanged = false;   // ask whether a file saved before changed; keep it when it did not
+    bool resume = false;          // continue a ".part" that a cut transfer of the same address left
 };
 
 // The one copy of the options that run threads read. The window writes it on every change of a

@@ -1,5 +1,7 @@
 #include "engine/downloadurl.h"
 
+#include "engine/bodyhash.h"
+#include "engine/linememory.h"
 #include "engine/outputname.h"
 #include "engine/savepath.h"
 #include "engine/transferfile.h"
@@ -21,10 +23,30 @@ constexpr QLatin1StringView kShareDomain("dropbox.com");
 // Writes the body into the transfer file and turns the client's events into reports.
 class DownloadSink final : public FetchSink {
 public:
-    DownloadSink(RunContext& run, TransferFile& file) : m_run(run), m_file(file) {}
+    // create: makes the transfer file when it is not open yet once a body begins.
+    DownloadSink(RunContext& run, TransferFile& file, LineMemory& memory, std::function<bool()> create)
+        : m_run(run), m_file(file), m_memory(memory), m_create(std::move(create)) {}
 
-    bool write(const char* data, size_t size) override { return m_file.write(data, size); }
+    bool begin(const BodyStart& start) override {
+        if ((!m_file.isOpen() && !m_create()) || !m_file.startAt(start.offset))
+            return false;
+        m_begun = true;
+        m_offset = start.offset;
+        if (m_memory.wantsHash(start))
+            m_hash.emplace();
+        m_memory.notePart(m_file.path(), start);
+        return true;
+    }
+    bool write(const char* data, size_t size) override {
+        if (m_hash)
+            m_hash->add(data, size);
+        return m_file.write(data, size);
+    }
     QString writeError() const override { return m_file.error(); }
+
+    bool begun() const { return m_begun; }
+    qint64 offset() const { return m_offset; }
+    QByteArray hash() { return m_hash ? m_hash->result() : QByteArray(); }
 
     void redirected(const QString& newAddress) override {
         if (!m_run.options.multiThreaded())
@@ -48,6 +70,11 @@ public:
 private:
     RunContext& m_run;
     TransferFile& m_file;
+    LineMemory& m_memory;
+    std::function<bool()> m_create;
+    std::optional<BodyHash> m_hash;
+    bool m_begun = false;
+    qint64 m_offset = 0;
     int m_lastPercent = -1;
 };
 
@@ -72,6 +99,9 @@ struct LineOutcome {
     QString partLeft;  // a ".part" file this attempt left with data in it
     bool toPlainHttp = false;
     bool multiplexed = false; // over a connection that carries many transfers at once
+    bool unchanged = false;   // the saved file is current: nothing was written
+    qint64 resumedFrom = 0;   // a ".part" was continued from this byte
+    LineRecord::Change change = LineRecord::Change::Unknown;
 };
 
 LineOutcome failed(QString error) {
@@ -91,32 +121,73 @@ bool createTransferFile(RunContext& run, NameClaims::Reservation& names, Transfe
     return false;
 }
 
+// The ".part" that an earlier attempt of the line left, when the record knows one and no other transfer
+// of the run holds it; else a free one.
+NameClaims::Reservation reserveNames(RunContext& run, const DownloadOptions& options, const QString& targetPath,
+                                     const LineMemory& memory, bool& known) {
+    const std::optional<QString> part = memory.partPath();
+    std::optional<NameClaims::Reservation> held =
+        part ? run.state.names.reserveWithTransfer(targetPath, options.overwrite, *part) : std::nullopt;
+    known = held.has_value();
+    return held ? std::move(*held) : run.state.names.reserve(targetPath, options.overwrite);
+}
+
+// A whole body that is the saved file again, or a 304: the saved file stays as it is, and the ".part"
+// of this attempt (or an older one of the line's) goes.
+LineOutcome keptUnchanged(const QString& transferPath, LineMemory& memory, long status) {
+    QFile::remove(transferPath);
+    memory.forgetPart();
+    LineOutcome o;
+    o.ok = o.unchanged = true;
+    o.finalFile = memory.savedPath();
+    o.status = status;
+    o.change = LineRecord::Change::Unchanged;
+    return o;
+}
+
 // Steps from the choice of the names to the final move. Every failure comes back as a message.
 LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
-                     const QString& requestUrl, const ConnectionPool* connections,
-                     const TransferDriver* driver) {
-    NameClaims::Reservation names = run.state.names.reserve(targetPath, options.overwrite);
-    FetchRequest request;
-    request.url = requestUrl;
-    request.userAgent = options.userAgent;
-    request.network = run.network;
-    request.connections = connections;
-    request.driver = driver;
-    request.rate = &run.state.rate;
-    request.caches = &run.state.caches;
+                     FetchRequest request, LineMemory& memory) {
+    memory.recall();
+    bool known = false;
+    NameClaims::Reservation names = reserveNames(run, options, targetPath, memory, known);
     TransferFile file(&run.state.caches);
+    const bool reusing = known && file.reuse(names.transferPath());
+    if (reusing) {
+        if (const std::optional<Validators> version = memory.continuable(file.size())) {
+            request.resumeFrom = file.size();
+            request.resumeOf = *version;
+        }
+    }
+    if (const FileEntry* saved = memory.saved())
+        request.ifChanged = saved->validators;
+    // Asked whether the saved file changed, the line makes its ".part" only when a body comes: an
+    // unchanged file costs no entry in the folder.
+    const bool late = !reusing && !request.ifChanged.empty();
+    const auto create = [&run, &names, &file] { return createTransferFile(run, names, file); };
     FetchResult result;
+    QByteArray hash;
     while (true) {
-        if (!createTransferFile(run, names, file))
+        if (!file.isOpen() && !late && !create())
             return failed(file.error());
-        DownloadSink sink(run, file);
+        DownloadSink sink(run, file, memory, create);
         result = HttpGet(request, sink);
+        hash = sink.hash();
+        // A body that began anew no longer ends where the request to continue it thought.
+        if (sink.begun() && sink.offset() == 0)
+            request.resumeFrom = 0;
+        if (result.rangeRefused && request.resumeFrom > 0) {
+            request.resumeFrom = 0; // asked again for the whole body, into the same ".part"
+            continue;
+        }
         // A reply read from a kept connection that held stray bytes may belong to another request:
         // nothing of it is kept, and the line is asked again on a connection of its own.
         if (!result.doubtfulConnection || request.freshConnection)
             break;
-        file.close();
-        QFile::remove(names.transferPath());
+        if (!reusing && file.isOpen()) {
+            file.close();
+            QFile::remove(names.transferPath());
+        }
         request.freshConnection = true;
     }
     const bool closed = file.close();
@@ -135,17 +206,24 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
             o.partLeft = names.transferPath();
         return o;
     }
+    if (result.notModified)
+        return keptUnchanged(names.transferPath(), memory, result.status);
     // A whole body that arrives after a stop keeps its ".part" name.
     if (run.state.StopRequested.load()) {
         o.ok = true;
         return o;
     }
+    if (memory.sameAsSaved(result.body.validators, hash, file.size()))
+        return keptUnchanged(names.transferPath(), memory, result.status);
+    o.change = memory.changeOf(result.body.validators, hash, file.size());
     if (!run.state.names.commit(names, o.error)) {
         o.partLeft = names.transferPath();
         return o;
     }
     o.ok = true;
     o.finalFile = names.finalPath();
+    o.resumedFrom = result.body.offset;
+    memory.noteFile(o.finalFile, result.body.validators, file.size(), hash);
     return o;
 }
 
@@ -223,6 +301,15 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
         const std::shared_ptr<const TransferDrivers> drivers = connections ? run.state.drivers : nullptr;
         const Host host = hostOf(requestUrl);
+        FetchRequest request;
+        request.url = requestUrl;
+        request.userAgent = options.userAgent;
+        request.network = run.network;
+        request.connections = connections.get();
+        request.rate = &run.state.rate;
+        request.caches = &run.state.caches;
+        LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder, requestUrl,
+                          outputName);
         const int maxAttempts = options.retryFailed ? 4 : 1;
         ++counters.Downloading;
         counted = true;
@@ -236,8 +323,8 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
                 break;
             }
             ++attempts;
-            outcome = transfer(run, options, targetPath, requestUrl, connections.get(),
-                               drivers ? &drivers->pick(host.key, host.secure) : nullptr);
+            request.driver = drivers ? &drivers->pick(host.key, host.secure) : nullptr;
+            outcome = transfer(run, options, targetPath, request, memory);
             turn = {};
             if (outcome.multiplexed)
                 run.state.waits.setMultiplexed(host.key);
@@ -246,8 +333,9 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
                 run.state.waits.lowerLimit(host.key, options.perHost);
             if (outcome.ok || !outcome.transient || attempts >= maxAttempts || run.state.StopRequested.load())
                 break;
-            // The next attempt starts from nothing, in a fresh ".part".
-            if (!outcome.partLeft.isEmpty())
+            // The next attempt starts from nothing, in a fresh ".part"; where the record keeps the line's
+            // ".part", the next attempt finds it again and continues or replaces it.
+            if (!outcome.partLeft.isEmpty() && !memory.keepsParts())
                 QFile::remove(outcome.partLeft);
             run.state.waits.holdOff(host.key, retryDelay(outcome, attempts + 1, run.network));
         }
@@ -265,11 +353,18 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     record.bytes = outcome.bytes;
     record.attempts = attempts;
     record.finalFile = outcome.finalFile;
+    record.resumedFrom = outcome.resumedFrom;
+    record.change = outcome.change;
     if (outcome.toPlainHttp)
         record.note = QStringLiteral("redirected to plain HTTP");
     if (outcome.ok) {
-        ++counters.Downloaded;
-        record.outcome = LineRecord::Outcome::Downloaded;
+        ++(outcome.unchanged ? counters.Unchanged : counters.Downloaded);
+        record.outcome = outcome.unchanged          ? LineRecord::Outcome::Unchanged
+                         : outcome.resumedFrom > 0 ? LineRecord::Outcome::Resumed
+                                                   : LineRecord::Outcome::Downloaded;
+        if (outcome.resumedFrom > 0)
+            record.note += (record.note.isEmpty() ? QString() : QStringLiteral("; ")) +
+                           QStringLiteral("continued from byte %1").arg(outcome.resumedFrom);
         record.seconds = clock.elapsed() / 1000.0;
         run.host.lineFinished(record);
         run.state.report.add(std::move(record));

@@ -76,7 +76,8 @@ struct Response {
     // The different values sent; a std::vector, whose insertion passes a failed allocation on as an
     // exception (the Qt set's would end the program).
     std::vector<QByteArray> contentLengths;
-    bool contentRange = false;
+    std::vector<QByteArray> contentRanges;
+    Validators validators;
     bool twoLocations = false;    // two different Location headers
     bool connectionClose = false; // the server ends the connection after this reply
     bool complete = false;        // the blank line after the headers arrived
@@ -96,6 +97,13 @@ struct Transfer final : DrivenTransfer {
     std::unique_ptr<ContentDecoder> decoder;
     QString rejected; // why the reply cannot be whole, when that is known from its headers
     QString failure;  // an exception inside a callback
+    // What the request asked: only a changed body, or the body from resumeFrom on.
+    bool conditional = false;
+    qint64 resumeFrom = 0;
+    Validators resumeOf;
+    bool notModified = false;
+    bool rangeRefused = false;
+    BodyStart body;
     bool httpFailure = false;
     bool sinkFailure = false;
     bool cut = false;
@@ -160,16 +168,56 @@ QString resolveAgainst(CURL* curl, const QByteArray& location) {
     return result;
 }
 
-// What makes a successful reply impossible to save whole, judged when its headers are complete.
-QString rejectReason(const Response& r, long status) {
+// What makes a successful reply impossible to save whole, judged when its headers are complete. A
+// continued body (offset > 0) is a part by design.
+QString rejectReason(const Response& r, long status, qint64 offset) {
     if (r.contentLengths.size() > 1)
         return QStringLiteral("The reply has conflicting Content-Length headers");
     if (!r.contentLengths.empty() && isChunked(r))
         return QStringLiteral("The reply has both Content-Length and chunked Transfer-Encoding");
-    if (status == 206 || r.contentRange)
+    if (offset == 0 && (status == 206 || !r.contentRanges.empty()))
         return QString::fromLatin1(r.statusLine) +
                QStringLiteral(": the server sent a part of the file where the whole file was asked for");
     return {};
+}
+
+bool asSent(const Response& r) {
+    return r.contentEncoding.isEmpty() || r.contentEncoding.compare("identity", Qt::CaseInsensitive) == 0;
+}
+
+// "bytes FIRST-LAST/TOTAL" (TOTAL may be "*", then -1).
+bool parseContentRange(const QByteArray& value, qint64& first, qint64& last, qint64& total) {
+    const QByteArray v = value.trimmed();
+    if (!startsWithNoCase(v, "bytes "))
+        return false;
+    const qsizetype dash = v.indexOf('-'), slash = v.indexOf('/');
+    if (dash < 0 || slash < dash)
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = true;
+    first = v.mid(6, dash - 6).trimmed().toLongLong(&ok1);
+    last = v.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok2);
+    const QByteArray t = v.mid(slash + 1).trimmed();
+    total = t == "*" ? -1 : t.toLongLong(&ok3);
+    return ok1 && ok2 && ok3 && first >= 0 && last >= first && (total < 0 || total > last);
+}
+
+// Whether a validator the reply sends contradicts the one the continued body was asked for.
+bool differs(const QByteArray& expected, const QByteArray& sent) {
+    return !expected.isEmpty() && !sent.isEmpty() && expected != sent;
+}
+
+// A continued body is taken only when it is the rest of the same version: one Content-Range that starts
+// where the part ends and runs to the end of the file, as sent, with validators that agree.
+bool continuesPart(const Transfer& t) {
+    const Response& r = t.response;
+    qint64 first = 0, last = 0, total = 0;
+    if (r.contentRanges.size() != 1 || !parseContentRange(r.contentRanges.front(), first, last, total))
+        return false;
+    const bool lengthAgrees =
+        r.contentLengths.size() != 1 || r.contentLengths.front().toLongLong() == last - first + 1;
+    return first == t.resumeFrom && (total < 0 || last + 1 == total) && lengthAgrees && asSent(r) &&
+           !differs(t.resumeOf.etag, r.validators.etag) &&
+           !differs(t.resumeOf.lastModified, r.validators.lastModified);
 }
 
 bool hasScheme(const QString& address, QLatin1StringView scheme) {
@@ -183,7 +231,8 @@ void readHeaders(CURL* c, Response& r) {
     r.contentEncoding = lastHeaderValue(c, "Content-Encoding");
     r.retryAfter = lastHeaderValue(c, "Retry-After");
     r.connectionClose = lastHeaderValue(c, "Connection").toLower().contains("close");
-    r.contentRange = !headerValues(c, "Content-Range").empty();
+    r.contentRanges = headerValues(c, "Content-Range");
+    r.validators = {lastHeaderValue(c, "ETag"), lastHeaderValue(c, "Last-Modified")};
     for (QByteArray& length : headerValues(c, "Content-Length"))
         if (std::find(r.contentLengths.begin(), r.contentLengths.end(), length) == r.contentLengths.end())
             r.contentLengths.push_back(std::move(length));
@@ -202,6 +251,10 @@ void headersEnded(Transfer& t) {
     const long status = t.status();
     if (status >= 200)
         readHeaders(t.curl, r);
+    if (status == 304 && t.conditional) {
+        t.notModified = true;
+        return;
+    }
     if (isRedirect(status) && r.twoLocations) {
         t.rejected = QString::fromLatin1(r.statusLine) +
                      QStringLiteral(": the redirect names two different new addresses (Location headers)");
@@ -217,14 +270,32 @@ void headersEnded(Transfer& t) {
         t.sink->redirected(next);
         return;
     }
-    if (!isSuccess(status))
+    if (!isSuccess(status)) {
+        t.rangeRefused = t.resumeFrom > 0 && status == 416;
         return;
-    t.rejected = rejectReason(r, status);
+    }
+    if (t.resumeFrom > 0 && status == 206) {
+        if (!continuesPart(t)) {
+            t.rangeRefused = true;
+            t.rejected = QString::fromLatin1(r.statusLine) +
+                         QStringLiteral(": the server sent another part or version of the file than the one "
+                                        "asked for");
+            return;
+        }
+        t.body.offset = t.resumeFrom;
+    }
+    t.rejected = rejectReason(r, status, t.body.offset);
     if (r.contentLengths.size() == 1 && !isChunked(r))
         t.bodyLength = r.contentLengths.front().toLongLong();
     t.decoder = std::make_unique<ContentDecoder>(t.decodeContent ? r.contentEncoding : QByteArray());
     if (t.rejected.isEmpty() && !t.decoder->supported())
         t.rejected = t.decoder->unsupportedError();
+    if (!t.rejected.isEmpty())
+        return;
+    t.body.validators = r.validators;
+    t.body.asSent = asSent(r) || !t.decodeContent;
+    if (!t.sink->begin(t.body))
+        t.sinkFailure = true;
 }
 
 // Callbacks run inside the HTTP library's C code: nothing may be thrown through it.
@@ -258,7 +329,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         } else if (line.isEmpty()) {
             headersEnded(*t);
         }
-        return t->rejected.isEmpty();
+        return t->rejected.isEmpty() && !t->sinkFailure;
     });
     return ok ? bytes : 0;
 }
@@ -493,6 +564,11 @@ void watchTlsClose(Transfer& t) {
         w->closeReceived = t.tlsCloseReceived;
 }
 
+// A validator as a request header may carry it: one line, no control characters.
+bool headerSafe(const QByteArray& value) {
+    return std::none_of(value.begin(), value.end(), [](char ch) { return uchar(ch) < 0x20 || ch == 0x7f; });
+}
+
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -689,6 +765,24 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     t.decodeContent = request.decodeContent;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::unique_ptr<curl_slist, SlistDeleter> headers(curl_slist_append(nullptr, kAccept));
+    const auto addHeader = [&headers](const char* name, const QByteArray& value) {
+        if (value.isEmpty() || !headerSafe(value))
+            return false;
+        const QByteArray line = name + (": " + value);
+        // Appending keeps the head of a list that has one.
+        curl_slist* const list = curl_slist_append(headers.get(), line.constData());
+        if (list && !headers)
+            headers.reset(list);
+        return list != nullptr;
+    };
+    t.conditional = addHeader("If-None-Match", request.ifChanged.etag);
+    t.conditional = addHeader("If-Modified-Since", request.ifChanged.lastModified) || t.conditional;
+    const Validators& of = request.resumeOf;
+    if (request.resumeFrom > 0 && addHeader("If-Range", of.strongEtag() ? of.etag : of.lastModified)) {
+        t.resumeFrom = request.resumeFrom;
+        t.resumeOf = of;
+    }
+    const QByteArray range = QByteArray::number(t.resumeFrom) + '-';
 
     const QByteArray url = request.url.toUtf8();
     const bool secure = hasScheme(request.url, QLatin1StringView("https"));
@@ -712,7 +806,10 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""); // cookies live in this handle only
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    if (request.decodeContent) {
+    if (t.resumeFrom > 0)
+        curl_easy_setopt(c, CURLOPT_RANGE, range.constData());
+    // A continued body must be the server's own bytes, so it is asked for without content coding.
+    if (request.decodeContent && t.resumeFrom == 0) {
         // The header asks for compressed bodies; the decoding is done here, where the end of the
         // compressed stream is checked.
         curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
@@ -792,6 +889,8 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     result.multiplexed = t.multiplexed;
     result.cut = t.cut || ending == Ending::Stopped;
     result.toPlainHttp = t.toPlainHttp;
+    result.rangeRefused = t.rangeRefused;
+    result.body = t.body;
     const bool finalIsSuccess = isSuccess(result.status);
     const QString statusLine = QString::fromLatin1(t.response.statusLine);
     if (!t.failure.isEmpty()) {
@@ -813,6 +912,9 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
         result.error = sink.writeError();
     } else if (t.decoder && !t.decoder->error().isEmpty()) {
         result.error = t.decoder->error();
+    } else if (t.notModified && rc == CURLE_OK) {
+        result.ok = true;
+        result.notModified = true;
     } else if (t.httpFailure || (rc == CURLE_OK && result.status != 0 && !finalIsSuccess)) {
         result.error = statusLine;
         if (isRedirect(result.status) && t.response.location.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/validators.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -43,6 +45,20 @@ struct FetchRequest {
     const TransferDriver* driver = nullptr;
     // The run's speed limit, shared with its other fetches; null: none.
     RateLimit* rate = nullptr;
+    // Asks only for a body newer than the one these describe (If-None-Match, If-Modified-Since); a 304
+    // then ends the fetch as notModified.
+    Validators ifChanged;
+    // Asks for the body from this byte on (Range), only while it is still the version these describe
+    // (If-Range). A 206 that goes on exactly there is taken; a 200 is the whole body from the start.
+    qint64 resumeFrom = 0;
+    Validators resumeOf;
+};
+
+// Where the final reply's body goes in the file, and what the server says of its version.
+struct BodyStart {
+    qint64 offset = 0; // 0, or the byte where a continued body goes on
+    Validators validators;
+    bool asSent = true; // the body is stored as the server sent it (no content coding undone)
 };
 
 // Receives what one GET produces. Called on the fetching thread.
@@ -53,6 +69,11 @@ public:
     // writeError() as its message.
     virtual bool write(const char* data, size_t size) = 0;
     virtual QString writeError() const { return {}; }
+    // The final reply's body is about to begin. Return false to fail the fetch with writeError().
+    virtual bool begin(const BodyStart& start) {
+        Q_UNUSED(start);
+        return true;
+    }
     // A redirect response arrived; newAddress is absolute.
     virtual void redirected(const QString& newAddress) { Q_UNUSED(newAddress); }
     // Bytes of the current response so far, its announced length (<= 0 if none) and its
@@ -82,6 +103,11 @@ struct FetchResult {
     bool doubtfulConnection = false;
     bool toPlainHttp = false; // a redirect led from https to http
     bool multiplexed = false; // the reply came over a connection that carries many at once (HTTP/2)
+    bool notModified = false; // a 304 to a request with ifChanged: ok, and no body came
+    // A request with resumeFrom whose answer could not continue the body (another range, another
+    // version, 416): failed, and should be asked again from the start.
+    bool rangeRefused = false;
+    BodyStart body; // of the final reply, when its body began
 };
 
 // One GET over HTTP/1.1 (HTTP/2 with a driver, when the server offers it) on a fresh client: no connection or

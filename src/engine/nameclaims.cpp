@@ -76,17 +76,33 @@ QString NameClaims::freeTransferPath(const QString& finalPath) const {
     }
 }
 
-NameClaims::Reservation NameClaims::reserve(const QString& targetPath, bool overwrite) {
-    Reservation r(this, overwrite);
-    std::lock_guard lock(m_mutex);
-    if (overwrite) {
+void NameClaims::claimFinal(Reservation& r, const QString& targetPath) {
+    if (r.m_overwrite) {
         r.m_final = targetPath;
     } else {
         r.m_final = FirstFreePath(targetPath, [this](const QString& p) { return takenAsFinal(p); });
         m_claimed.insert(r.m_final);
         r.m_claimsFinal = true;
     }
+}
+
+NameClaims::Reservation NameClaims::reserve(const QString& targetPath, bool overwrite) {
+    Reservation r(this, overwrite);
+    std::lock_guard lock(m_mutex);
+    claimFinal(r, targetPath);
     r.m_transfer = freeTransferPath(r.m_final);
+    m_claimed.insert(r.m_transfer);
+    return r;
+}
+
+std::optional<NameClaims::Reservation> NameClaims::reserveWithTransfer(const QString& targetPath, bool overwrite,
+                                                                       const QString& transferPath) {
+    Reservation r(this, overwrite);
+    std::lock_guard lock(m_mutex);
+    if (m_claimed.contains(transferPath))
+        return std::nullopt;
+    claimFinal(r, targetPath);
+    r.m_transfer = transferPath;
     m_claimed.insert(r.m_transfer);
     return r;
 }

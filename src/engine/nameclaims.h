@@ -3,6 +3,7 @@
 #include <QHashFunctions> // std::hash<QString>, before the set uses it
 #include <QString>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 namespace ornivex::engine {
@@ -19,6 +20,10 @@ public:
     // is the first numbered variant that is neither on disk nor claimed; with overwrite it is the
     // target path itself, which several transfers may share (the last to finish wins).
     Reservation reserve(const QString& targetPath, bool overwrite);
+    // The same with a given ".part" path, one that an earlier transfer of the same address left, to be
+    // continued or replaced; nothing when another transfer of the run holds that path.
+    std::optional<Reservation> reserveWithTransfer(const QString& targetPath, bool overwrite,
+                                                   const QString& transferPath);
 
     // The next free ".part" path of a reservation, when its file could not be created because an
     // entry of that name appeared meanwhile.
@@ -30,6 +35,7 @@ public:
     bool commit(Reservation& reservation, QString& error);
 
 private:
+    void claimFinal(Reservation& r, const QString& targetPath);
     bool takenAsFinal(const QString& path) const;
     bool takenAsTransfer(const QString& path) const;
     QString freeTransferPath(const QString& finalPath) const;

@@ -17,6 +17,8 @@ struct RunContext {
     RunHost& host;
     NetworkSettings network;
     int maxParallel = 0; // when the options choose no number: 0 is twice the logical processors
+    // Where the record of downloads is kept; empty: runs keep none, whatever the options say.
+    QString recordPath = {};
 };
 
 } // namespace ornivex::engine

@@ -9,7 +9,12 @@ namespace ornivex::engine {
 
 // What became of one line of a run.
 struct LineRecord {
-    enum class Outcome { Downloaded, Failed, Stopped };
+    // Resumed: downloaded by continuing a ".part" that an earlier attempt left. Unchanged: the server
+    // said the file saved before is still current (or sent the same body again), and nothing was written.
+    enum class Outcome { Downloaded, Failed, Stopped, Unchanged, Resumed };
+    // What the run knows of the line's file since the run before, from the record of downloads (Unknown
+    // when the run keeps none).
+    enum class Change { Unknown, New, Changed, Unchanged };
 
     qsizetype lineNumber = 0; // 1-based; 0 when the line came from elsewhere
     QString line;
@@ -17,13 +22,15 @@ struct LineRecord {
     Outcome outcome = Outcome::Failed;
     long status = 0;  // the final response's HTTP status, 0 when none arrived
     qint64 bytes = 0; // bytes written by the last attempt
+    qint64 resumedFrom = 0; // where a resumed body went on
+    Change change = Change::Unknown;
     double seconds = 0;
     int attempts = 0; // 0 for a line that a stop skipped
     QString error;
     QString note; // what the user should know of a line that was downloaded all the same
 };
 
-// "downloaded", "failed" or "stopped", as the report and the command line write it.
+// "downloaded", "failed", "stopped", "unchanged" or "resumed", as the report and the command line write it.
 constexpr const char* OutcomeText(LineRecord::Outcome o) noexcept {
     switch (o) {
     case LineRecord::Outcome::Downloaded:
@@ -32,8 +39,33 @@ constexpr const char* OutcomeText(LineRecord::Outcome o) noexcept {
         return "failed";
     case LineRecord::Outcome::Stopped:
         return "stopped";
+    case LineRecord::Outcome::Unchanged:
+        return "unchanged";
+    case LineRecord::Outcome::Resumed:
+        return "resumed";
     }
     return "";
+}
+
+// "new", "changed", "unchanged", or "" when unknown.
+constexpr const char* ChangeText(LineRecord::Change c) noexcept {
+    switch (c) {
+    case LineRecord::Change::New:
+        return "new";
+    case LineRecord::Change::Changed:
+        return "changed";
+    case LineRecord::Change::Unchanged:
+        return "unchanged";
+    case LineRecord::Change::Unknown:
+        break;
+    }
+    return "";
+}
+
+// Whether the line's file is saved and current: downloaded, resumed or unchanged.
+constexpr bool Succeeded(LineRecord::Outcome o) noexcept {
+    return o == LineRecord::Outcome::Downloaded || o == LineRecord::Outcome::Resumed ||
+           o == LineRecord::Outcome::Unchanged;
 }
 
 // The records of the last run, added by its workers in any order.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/connectionpool.h"
+#include "engine/downloadrecord.h"
 #include "engine/fetchcaches.h"
 #include "engine/hostwaits.h"
 #include "engine/nameclaims.h"
@@ -15,17 +16,19 @@
 namespace ornivex::engine {
 
 // The counters of the current run, changed only atomically by the fetches while the UI thread reads
-// them. Each is read on its own; the four together are not a consistent snapshot.
+// them. Each is read on its own; together they are not a consistent snapshot.
 struct RunCounters {
     std::atomic<qint64> Downloading{0};
     std::atomic<qint64> Errors{0};
     std::atomic<qint64> Downloaded{0};
     std::atomic<qint64> Total{0};
+    std::atomic<qint64> Unchanged{0}; // lines whose saved file was still current: not in Downloaded
 
     void reset(qint64 total) {
         Downloading = 0;
         Errors = 0;
         Downloaded = 0;
+        Unchanged = 0;
         Total = total;
     }
 };
@@ -45,6 +48,8 @@ struct RunState {
     std::shared_ptr<const TransferDrivers> drivers;
     // The run's speed limit, set by the driver before the first line.
     RateLimit rate;
+    // With "Skip Unchanged Files" or "Resume": the record of downloads, opened by the driver for the run.
+    std::shared_ptr<DownloadRecord> record;
     // Kept from run to run: a new run trusts the same roots and talks to the same hosts.
     FetchCaches caches;
 };

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ornivex::engine {
@@ -45,6 +46,7 @@ void TransferFile::setError(const QString& what, int err) {
 bool TransferFile::create(const QString& path) {
     m_path = path;
     m_written = 0;
+    m_start = 0;
     m_error.clear();
     m_errno = 0;
     const int fd = ::open(QFile::encodeName(path).constData(),
@@ -54,6 +56,44 @@ bool TransferFile::create(const QString& path) {
         return false;
     }
     m_fd = fd;
+    return true;
+}
+
+bool TransferFile::reuse(const QString& path) {
+    m_path = path;
+    m_written = 0;
+    m_start = 0;
+    m_error.clear();
+    m_errno = 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = fd < 0 ? errno : EINVAL;
+        if (fd >= 0)
+            ::close(fd);
+        setError(QStringLiteral("Cannot open file"), err);
+        return false;
+    }
+    m_fd = fd;
+    m_start = st.st_size;
+    return true;
+}
+
+bool TransferFile::startAt(qint64 offset) {
+    if (!flush())
+        return false;
+    if (offset == 0 && size() == 0) // a new file: nothing to cut
+        return true;
+    if (offset > size()) { // never a gap of zeros in a body
+        setError(QStringLiteral("Cannot continue file"), EINVAL);
+        return false;
+    }
+    if (::ftruncate(m_fd, offset) != 0 || ::lseek(m_fd, offset, SEEK_SET) < 0) {
+        setError(QStringLiteral("Cannot write file"), errno);
+        return false;
+    }
+    m_start = offset;
+    m_written = 0;
     return true;
 }
 

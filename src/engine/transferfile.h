@@ -11,8 +11,9 @@ class FetchCaches;
 // write fails with EFBIG and only that line fails. Called once at start-up, before any thread exists.
 void IgnoreFileSizeSignal();
 
-// The file that receives a body. It is always a new file: creating it fails when any entry of that
-// name exists, so no symbolic link is followed and no file is reused by accident. Writes are gathered
+// The file that receives a body. It is a new file: creating it fails when any entry of that name
+// exists, so no symbolic link is followed and no file is reused by accident; only reuse() opens one
+// that exists, a regular file that a transfer of the same address left. Writes are gathered
 // into large pieces; close() writes what is gathered, also after a failed transfer, so a cut transfer
 // keeps everything it received.
 class TransferFile {
@@ -26,13 +27,20 @@ public:
 
     // Creates the file. On failure error() tells why and systemError() holds the errno.
     bool create(const QString& path);
+    // Opens an existing regular file (never through a symbolic link) to continue or replace it; the
+    // body starts at startAt(). On failure error() and systemError() tell why.
+    bool reuse(const QString& path);
+    // Where the body goes on: the file is cut to offset bytes and written from there.
+    bool startAt(qint64 offset);
     bool write(const char* data, size_t size);
     // Writes what is gathered and closes the file; false when the last writes could not be completed.
     bool close();
     bool isOpen() const { return m_fd >= 0; }
+    const QString& path() const { return m_path; }
     QString error() const { return m_error; }
     int systemError() const { return m_errno; }
     qint64 written() const { return m_written; } // bytes that reached the file
+    qint64 size() const { return m_start + m_written; } // of the file, as far as this object wrote it
 
 private:
     void setError(const QString& what, int err);
@@ -44,6 +52,7 @@ private:
     int m_errno = 0;
     int m_fd = -1;
     qint64 m_written = 0;
+    qint64 m_start = 0; // the file's size when reused, then where the body went on
     const FetchCaches* m_caches;
     std::vector<char> m_buffer;
 };

@@ -1,0 +1,122 @@
+#include "engine/linememory.h"
+
+#include "engine/httpget.h"
+#include "engine/savepath.h"
+
+#include <QFile>
+#include <sys/stat.h>
+
+namespace ornivex::engine {
+
+namespace {
+
+// A name the record gives must stay a name in the folder: the store is a file the user can edit.
+bool plainName(const QString& name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QChar(0));
+}
+
+// The size of a regular file, without following a symbolic link; -1 for anything else.
+qint64 regularFileSize(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return st.st_size;
+}
+
+// Whether two sets of validators name one version: an ETag on both sides decides; else a
+// Last-Modified on both sides.
+std::optional<bool> sameVersion(const Validators& a, const Validators& b) {
+    if (!a.etag.isEmpty() && !b.etag.isEmpty())
+        return a.etag == b.etag;
+    if (!a.lastModified.isEmpty() && !b.lastModified.isEmpty())
+        return a.lastModified == b.lastModified;
+    return std::nullopt;
+}
+
+} // namespace
+
+LineMemory::LineMemory(std::shared_ptr<DownloadRecord> record, bool skipUnchanged, bool resume,
+                       const QString& folder, const QString& url, const QString& targetName)
+    : m_record(std::move(record)), m_skip(skipUnchanged), m_resume(resume), m_folder(folder), m_url(url),
+      m_target(targetName) {
+    if (m_record && !m_skip && !m_resume)
+        m_record.reset();
+    if (m_record)
+        m_key = DownloadRecord::FolderKey(folder);
+}
+
+QString LineMemory::pathOf(const QString& name) const {
+    return JoinSavePath(m_folder, name);
+}
+
+void LineMemory::recall() {
+    m_earlier.reset();
+    m_saved.reset();
+    m_part.reset();
+    if (!m_record)
+        return;
+    m_earlier = m_record->file(m_key, m_url);
+    if (m_skip && m_earlier && m_earlier->target == m_target && plainName(m_earlier->file) &&
+        regularFileSize(pathOf(m_earlier->file)) == m_earlier->size)
+        m_saved = m_earlier;
+    m_part = m_record->part(m_key, m_url);
+    if (m_part && !(plainName(m_part->part) && m_part->part.endsWith(QLatin1StringView(".part")) &&
+                    regularFileSize(pathOf(m_part->part)) >= 0))
+        m_part.reset();
+}
+
+std::optional<QString> LineMemory::partPath() const {
+    if (!m_part)
+        return std::nullopt;
+    return pathOf(m_part->part);
+}
+
+std::optional<Validators> LineMemory::continuable(qint64 partSize) const {
+    const bool named = m_part && (m_part->validators.strongEtag() || !m_part->validators.lastModified.isEmpty());
+    if (!m_resume || !named || !m_part->asSent || partSize <= 0)
+        return std::nullopt;
+    return m_part->validators;
+}
+
+bool LineMemory::wantsHash(const BodyStart& start) const {
+    return m_record && m_skip && start.offset == 0 && start.validators.empty();
+}
+
+bool LineMemory::sameAsSaved(const Validators& validators, const QByteArray& hash, qint64 size) const {
+    return m_saved && validators.empty() && !hash.isEmpty() && hash == m_saved->hash && size == m_saved->size;
+}
+
+LineRecord::Change LineMemory::changeOf(const Validators& validators, const QByteArray& hash, qint64 size) const {
+    if (!m_record)
+        return LineRecord::Change::Unknown;
+    if (!m_earlier)
+        return LineRecord::Change::New;
+    std::optional<bool> same = sameVersion(m_earlier->validators, validators);
+    if (!same && !hash.isEmpty() && !m_earlier->hash.isEmpty())
+        same = hash == m_earlier->hash;
+    return same.value_or(false) && size == m_earlier->size ? LineRecord::Change::Unchanged
+                                                           : LineRecord::Change::Changed;
+}
+
+void LineMemory::notePart(const QString& transferPath, const BodyStart& start) {
+    if (m_record)
+        m_record->notePart(m_key, m_url,
+                           {transferPath.mid(transferPath.lastIndexOf(QLatin1Char('/')) + 1), start.validators,
+                            start.asSent});
+}
+
+void LineMemory::forgetPart() {
+    if (m_record)
+        m_record->forgetPart(m_key, m_url);
+}
+
+void LineMemory::noteFile(const QString& finalPath, const Validators& validators, qint64 size,
+                          const QByteArray& hash) {
+    if (m_record)
+        m_record->noteFile(m_key, m_url,
+                           {m_target, finalPath.mid(finalPath.lastIndexOf(QLatin1Char('/')) + 1), validators,
+                            size, hash});
+}
+
+} // namespace ornivex::engine

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/downloadrecord.h"
+#include "engine/runreport.h"
+
+#include <QString>
+#include <optional>
+
+namespace ornivex::engine {
+
+struct BodyStart;
+
+// What the record of downloads tells one line of a run, and what the line tells it back. Without a
+// record (both options off, or none could be opened) it knows nothing and keeps nothing, and the line is
+// fetched exactly as if there were no record.
+class LineMemory {
+public:
+    LineMemory(std::shared_ptr<DownloadRecord> record, bool skipUnchanged, bool resume, const QString& folder,
+               const QString& url, const QString& targetName);
+
+    bool active() const { return m_record != nullptr; }
+    // Whether a ".part" the line leaves will be found again by its next attempt.
+    bool keepsParts() const { return m_record && m_record->usable(); }
+
+    // Looks the line up again; done before each attempt.
+    void recall();
+    // The saved file to ask about, with "Skip Unchanged Files": it still exists with its recorded size.
+    const FileEntry* saved() const { return m_saved ? &*m_saved : nullptr; }
+    QString savedPath() const { return m_saved ? pathOf(m_saved->file) : QString(); }
+    // The ".part" that an earlier transfer of the line left and that is still there, as a path.
+    std::optional<QString> partPath() const;
+    // With "Resume": whether that ".part", of partSize bytes, can be continued, and as which version.
+    std::optional<Validators> continuable(qint64 partSize) const;
+
+    // A body without validators is hashed, so that the next run can tell whether it changed.
+    bool wantsHash(const BodyStart& start) const;
+    // Whether a body that came in full is the saved file again (same hash and size).
+    bool sameAsSaved(const Validators& validators, const QByteArray& hash, qint64 size) const;
+    LineRecord::Change changeOf(const Validators& validators, const QByteArray& hash, qint64 size) const;
+
+    void notePart(const QString& transferPath, const BodyStart& start);
+    void forgetPart();
+    void noteFile(const QString& finalPath, const Validators& validators, qint64 size, const QByteArray& hash);
+
+private:
+    QString pathOf(const QString& name) const;
+
+    std::shared_ptr<DownloadRecord> m_record;
+    bool m_skip;
+    bool m_resume;
+    QString m_folder; // as the line saves into it
+    QString m_key;    // as the record keys it
+    QString m_url;
+    QString m_target;
+    std::optional<FileEntry> m_earlier; // the last file of the URL in the folder, if any
+    std::optional<FileEntry> m_saved;
+    std::optional<PartEntry> m_part;
+};
+
+} // namespace ornivex::engine
