@@ -2,6 +2,7 @@
 
 #include "app/commandlinehost.h"
 #include "app/compactlist.h"
+#include "app/datafolder.h"
 #include "app/reportpath.h"
 #include "app/reportstream.h"
 #include "app/sessionoptions.h"
@@ -177,7 +178,20 @@ bool IsCommandLine(int argc, char** argv) {
 namespace {
 
 // The run itself, from the list to the report; the caller handles what it throws.
-int runLines(const CommandLine& c, std::FILE* err) {
+// The record of downloads, in the window's data folder, when an option uses it; none when the program's
+// identity (which names the folder) cannot be read.
+QString recordPath(const Options& options, const QString& executablePath) {
+    if (!options.skipUnchanged && !options.resume)
+        return {};
+    try {
+        const services::AppIdentity identity = services::LoadAppIdentity(executablePath);
+        return RecordPath(ResolveDataFolder(executablePath, identity.CompanyName(), identity.ProductName()));
+    } catch (...) {
+        return {};
+    }
+}
+
+int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err) {
     QString error;
     engine::RunState state;
     // Before the list is read: a stop asked for meanwhile stops every line, with the summary and report.
@@ -229,6 +243,7 @@ int runLines(const CommandLine& c, std::FILE* err) {
 
     CommandLineHost host(list, err, report ? &*report : nullptr);
     engine::RunContext run{state, sessionOptions.shared(), list, host, {}};
+    run.recordPath = recordPath(options, executablePath);
     quint32 elapsedMs = 0;
     try {
         engine::TDownloader::Start(run);
@@ -240,12 +255,13 @@ int runLines(const CommandLine& c, std::FILE* err) {
 
     int code = host.failed() + host.stopped() > 0 ? 1 : 0;
     try {
-        print(err, QStringLiteral("%1 downloaded%2, %3 failed%4, %5\n")
-                       .arg(host.downloaded())
-                       .arg(host.unchanged() ? QStringLiteral(", %1 unchanged").arg(host.unchanged()) : QString())
-                       .arg(host.failed())
-                       .arg(host.stopped() ? QStringLiteral(", %1 stopped").arg(host.stopped()) : QString())
-                       .arg(engine::FormatElapsed(elapsedMs, QLocale::c())));
+        print(err,
+              QStringLiteral("%1 downloaded%2, %3 failed%4, %5\n")
+                  .arg(host.downloaded())
+                  .arg(host.unchanged() ? QStringLiteral(", %1 unchanged").arg(host.unchanged()) : QString())
+                  .arg(host.failed())
+                  .arg(host.stopped() ? QStringLiteral(", %1 stopped").arg(host.stopped()) : QString())
+                  .arg(engine::FormatElapsed(elapsedMs, QLocale::c())));
     } catch (...) {
         std::fprintf(err, "%lld downloaded, %lld failed, %lld stopped\n",
                      static_cast<long long>(host.downloaded()), static_cast<long long>(host.failed()),
@@ -294,7 +310,7 @@ int RunCommandLine(const QStringList& arguments, const QString& executablePath, 
             }
             return 0;
         }
-        return runLines(*c, err);
+        return runLines(*c, executablePath, err);
     } catch (...) {
         // Only before the run (once it started, what fails ends at most a line): nothing was fetched.
         std::fputs("ornivex: out of memory\n", err);

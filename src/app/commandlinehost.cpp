@@ -21,10 +21,10 @@ void CommandLineHost::print(const engine::LineRecord& r) noexcept {
     try {
         QString text;
         if (engine::Succeeded(r.outcome))
-            text =
-                QStringLiteral("%1 %2 -> %3\n")
-                    .arg(QLatin1StringView(engine::OutcomeText(r.outcome)), EscapeForTerminal(r.line),
-                         r.finalFile.isEmpty() ? QStringLiteral("(kept as .part)") : EscapeForTerminal(r.finalFile));
+            text = QStringLiteral("%1 %2 -> %3\n")
+                       .arg(QLatin1StringView(engine::OutcomeText(r.outcome)), EscapeForTerminal(r.line),
+                            r.finalFile.isEmpty() ? QStringLiteral("(kept as .part)")
+                                                  : EscapeForTerminal(r.finalFile));
         else
             text =
                 QStringLiteral("%1 %2: %3\n")

@@ -14,4 +14,9 @@ bool FolderIsWritable(const QString& folder);
 QString ResolveDataFolder(const QString& executablePath, const QString& companyName,
                           const QString& productName);
 
+// The record of downloads in a data folder, which the window and the command line share.
+inline QString RecordPath(const QString& dataFolder) {
+    return dataFolder + QStringLiteral("downloads.sqlite");
+}
+
 } // namespace ornivex::app

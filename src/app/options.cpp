@@ -41,6 +41,11 @@ constexpr OptionRow kRows[] = {
     {Option::LimitRate, "LimitRate", nullptr, nullptr, false, nullptr, nullptr, false, "limit-rate", "KIB",
      "the whole run's download speed in KiB/s (default 0: no limit)", "LimitDownloadSpeed1", &D::limitRateKiB,
      0, 10000000},
+    {Option::SkipUnchanged, "SkipUnchanged", &D::skipUnchanged, nullptr, false, "ON", "OFF", false,
+     "skip-unchanged", nullptr, "ask whether a file saved by an earlier run changed; keep it when it did not",
+     "SkipUnchangedFiles1"},
+    {Option::Resume, "Resume", &D::resume, nullptr, false, "ON", "OFF", false, "continue", nullptr,
+     "continue a transfer that an earlier run or attempt left cut (its .part)", "ResumeDownloads1"},
 };
 
 // Each row sits at its option's place, so RowOf is an index.

@@ -26,6 +26,8 @@ enum class Option {
     Connections,
     PerHost,
     LimitRate,
+    SkipUnchanged,
+    Resume,
 };
 
 // One option: where it is kept, how a stored text is read, where the run reads it, its command-line flag

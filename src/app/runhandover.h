@@ -29,6 +29,8 @@ public:
     engine::RunState& state() { return m_state; }
     // The connection settings of every fetch.
     const engine::NetworkSettings& network() const { return m_context.network; }
+    // Where runs keep the record of downloads (see "Skip Unchanged Files" and "Resume").
+    void setRecordPath(const QString& path) { m_context.recordPath = m_linesContext.recordPath = path; }
 
     // Starts a run of the URL list when none is going on.
     void start();

@@ -24,6 +24,7 @@ Session::Session(const engine::NetworkSettings& network, int scheduleSecondMs, Q
 
 void Session::open(const QString& dataFolder, const std::function<void(std::exception_ptr)>& failed) {
     m_dataFolder = dataFolder;
+    m_run.setRecordPath(RecordPath(dataFolder));
     m_settings.emplace(m_dataFolder + QStringLiteral("settings.ini"));
     RemoveLeftoverTempFiles(m_settings->path());
     m_options.load(*m_settings, DesktopFolder(), failed);

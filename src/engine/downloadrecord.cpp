@@ -50,7 +50,8 @@ struct Statement {
     QByteArray blobAt(int i) const {
         if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
             return {};
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                          sqlite3_column_bytes(stmt, i));
     }
     qint64 numberAt(int i) const { return sqlite3_column_int64(stmt, i); }
 };
@@ -86,7 +87,8 @@ QString DownloadRecord::FolderKey(const QString& folder) {
 
 bool DownloadRecord::open() {
     const QByteArray path = QFile::encodeName(m_path);
-    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(path.constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         return false;
     // Another program of ours may use the store at the same time (the window and the command line).
@@ -166,7 +168,8 @@ std::optional<FileEntry> DownloadRecord::file(const QString& folder, const QStri
 
 std::optional<PartEntry> DownloadRecord::part(const QString& folder, const QString& url) {
     std::lock_guard lock(m_mutex);
-    Statement s{prepare("SELECT part, etag, last_modified, as_sent FROM parts WHERE folder = ?1 AND url = ?2")};
+    Statement s{
+        prepare("SELECT part, etag, last_modified, as_sent FROM parts WHERE folder = ?1 AND url = ?2")};
     if (!s)
         return std::nullopt;
     s.text(1, folder);
@@ -209,8 +212,9 @@ void DownloadRecord::noteFile(const QString& folder, const QString& url, const F
         return;
     bool ok = false;
     {
-        Statement s{prepare("INSERT OR REPLACE INTO files(folder, file, url, target, etag, last_modified, size, "
-                            "hash, time) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")};
+        Statement s{
+            prepare("INSERT OR REPLACE INTO files(folder, file, url, target, etag, last_modified, size, "
+                    "hash, time) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")};
         Statement forget{prepare("DELETE FROM parts WHERE folder = ?1 AND url = ?2")};
         if (s && forget) {
             s.text(1, folder);

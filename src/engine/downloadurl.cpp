@@ -123,8 +123,8 @@ bool createTransferFile(RunContext& run, NameClaims::Reservation& names, Transfe
 
 // The ".part" that an earlier attempt of the line left, when the record knows one and no other transfer
 // of the run holds it; else a free one.
-NameClaims::Reservation reserveNames(RunContext& run, const DownloadOptions& options, const QString& targetPath,
-                                     const LineMemory& memory, bool& known) {
+NameClaims::Reservation reserveNames(RunContext& run, const DownloadOptions& options,
+                                     const QString& targetPath, const LineMemory& memory, bool& known) {
     const std::optional<QString> part = memory.partPath();
     std::optional<NameClaims::Reservation> held =
         part ? run.state.names.reserveWithTransfer(targetPath, options.overwrite, *part) : std::nullopt;
@@ -164,7 +164,9 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     // Asked whether the saved file changed, the line makes its ".part" only when a body comes: an
     // unchanged file costs no entry in the folder.
     const bool late = !reusing && !request.ifChanged.empty();
-    const auto create = [&run, &names, &file] { return createTransferFile(run, names, file); };
+    const auto create = [&run, &names, &file] {
+        return createTransferFile(run, names, file);
+    };
     FetchResult result;
     QByteArray hash;
     while (true) {
@@ -308,8 +310,8 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         request.connections = connections.get();
         request.rate = &run.state.rate;
         request.caches = &run.state.caches;
-        LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder, requestUrl,
-                          outputName);
+        LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder,
+                          requestUrl, outputName);
         const int maxAttempts = options.retryFailed ? 4 : 1;
         ++counters.Downloading;
         counted = true;
@@ -359,7 +361,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         record.note = QStringLiteral("redirected to plain HTTP");
     if (outcome.ok) {
         ++(outcome.unchanged ? counters.Unchanged : counters.Downloaded);
-        record.outcome = outcome.unchanged          ? LineRecord::Outcome::Unchanged
+        record.outcome = outcome.unchanged         ? LineRecord::Outcome::Unchanged
                          : outcome.resumedFrom > 0 ? LineRecord::Outcome::Resumed
                                                    : LineRecord::Outcome::Downloaded;
         if (outcome.resumedFrom > 0)

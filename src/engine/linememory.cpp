@@ -73,7 +73,8 @@ std::optional<QString> LineMemory::partPath() const {
 }
 
 std::optional<Validators> LineMemory::continuable(qint64 partSize) const {
-    const bool named = m_part && (m_part->validators.strongEtag() || !m_part->validators.lastModified.isEmpty());
+    const bool named =
+        m_part && (m_part->validators.strongEtag() || !m_part->validators.lastModified.isEmpty());
     if (!m_resume || !named || !m_part->asSent || partSize <= 0)
         return std::nullopt;
     return m_part->validators;
@@ -87,7 +88,8 @@ bool LineMemory::sameAsSaved(const Validators& validators, const QByteArray& has
     return m_saved && validators.empty() && !hash.isEmpty() && hash == m_saved->hash && size == m_saved->size;
 }
 
-LineRecord::Change LineMemory::changeOf(const Validators& validators, const QByteArray& hash, qint64 size) const {
+LineRecord::Change LineMemory::changeOf(const Validators& validators, const QByteArray& hash,
+                                        qint64 size) const {
     if (!m_record)
         return LineRecord::Change::Unknown;
     if (!m_earlier)
@@ -102,8 +104,8 @@ LineRecord::Change LineMemory::changeOf(const Validators& validators, const QByt
 void LineMemory::notePart(const QString& transferPath, const BodyStart& start) {
     if (m_record)
         m_record->notePart(m_key, m_url,
-                           {transferPath.mid(transferPath.lastIndexOf(QLatin1Char('/')) + 1), start.validators,
-                            start.asSent});
+                           {transferPath.mid(transferPath.lastIndexOf(QLatin1Char('/')) + 1),
+                            start.validators, start.asSent});
 }
 
 void LineMemory::forgetPart() {
@@ -114,9 +116,9 @@ void LineMemory::forgetPart() {
 void LineMemory::noteFile(const QString& finalPath, const Validators& validators, qint64 size,
                           const QByteArray& hash) {
     if (m_record)
-        m_record->noteFile(m_key, m_url,
-                           {m_target, finalPath.mid(finalPath.lastIndexOf(QLatin1Char('/')) + 1), validators,
-                            size, hash});
+        m_record->noteFile(
+            m_key, m_url,
+            {m_target, finalPath.mid(finalPath.lastIndexOf(QLatin1Char('/')) + 1), validators, size, hash});
 }
 
 } // namespace ornivex::engine

@@ -40,7 +40,8 @@ public:
 
     void notePart(const QString& transferPath, const BodyStart& start);
     void forgetPart();
-    void noteFile(const QString& finalPath, const Validators& validators, qint64 size, const QByteArray& hash);
+    void noteFile(const QString& finalPath, const Validators& validators, qint64 size,
+                  const QByteArray& hash);
 
 private:
     QString pathOf(const QString& name) const;

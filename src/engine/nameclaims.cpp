@@ -95,8 +95,8 @@ NameClaims::Reservation NameClaims::reserve(const QString& targetPath, bool over
     return r;
 }
 
-std::optional<NameClaims::Reservation> NameClaims::reserveWithTransfer(const QString& targetPath, bool overwrite,
-                                                                       const QString& transferPath) {
+std::optional<NameClaims::Reservation>
+NameClaims::reserveWithTransfer(const QString& targetPath, bool overwrite, const QString& transferPath) {
     Reservation r(this, overwrite);
     std::lock_guard lock(m_mutex);
     if (m_claimed.contains(transferPath))

@@ -78,9 +78,35 @@ QByteArray RunReport::toCsv(const QList<LineRecord>& records) {
     return csv;
 }
 
+const char* ChangeOf(const LineRecord& record) noexcept {
+    switch (record.outcome) {
+    case LineRecord::Outcome::Failed:
+    case LineRecord::Outcome::Stopped:
+        return OutcomeText(record.outcome);
+    case LineRecord::Outcome::Unchanged:
+        return "unchanged";
+    case LineRecord::Outcome::Downloaded:
+    case LineRecord::Outcome::Resumed:
+        break;
+    }
+    return record.change == LineRecord::Change::Unknown ? "downloaded" : ChangeText(record.change);
+}
+
+QByteArray RunReport::changesCsv(const QList<LineRecord>& records) {
+    QByteArray csv = "change,file,line number,line,error\r\n";
+    for (const LineRecord& r : records)
+        csv += QByteArray(ChangeOf(r)) + ',' + field(r.finalFile) + ',' + QByteArray::number(r.lineNumber) +
+               ',' + field(r.line) + ',' + field(r.error) + "\r\n";
+    return csv;
+}
+
 bool RunReport::writeCsv(const QString& path, QString& error) const {
+    return WriteFile(path, toCsv(records()), error);
+}
+
+bool RunReport::WriteFile(const QString& path, const QByteArray& bytes, QString& error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toCsv(records())) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
         error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
         return false;
     }

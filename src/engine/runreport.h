@@ -20,8 +20,8 @@ struct LineRecord {
     QString line;
     QString finalFile; // the file's path, empty when no file got its final name
     Outcome outcome = Outcome::Failed;
-    long status = 0;  // the final response's HTTP status, 0 when none arrived
-    qint64 bytes = 0; // bytes written by the last attempt
+    long status = 0;        // the final response's HTTP status, 0 when none arrived
+    qint64 bytes = 0;       // bytes written by the last attempt
     qint64 resumedFrom = 0; // where a resumed body went on
     Change change = Change::Unknown;
     double seconds = 0;
@@ -62,6 +62,10 @@ constexpr const char* ChangeText(LineRecord::Change c) noexcept {
     return "";
 }
 
+// What the line's file did since the run before, as "Show Changes..." lists it: "new", "changed" or
+// "unchanged" where the record of downloads tells, else "downloaded"; "failed" or "stopped".
+const char* ChangeOf(const LineRecord& record) noexcept;
+
 // Whether the line's file is saved and current: downloaded, resumed or unchanged.
 constexpr bool Succeeded(LineRecord::Outcome o) noexcept {
     return o == LineRecord::Outcome::Downloaded || o == LineRecord::Outcome::Resumed ||
@@ -88,6 +92,10 @@ public:
     static QByteArray csvRow(const LineRecord& record);
     // Writes toCsv(records()) to path; on failure returns false and sets error.
     bool writeCsv(const QString& path, QString& error) const;
+    // The lines of the records as "Show Changes..." lists them, as CSV like toCsv's.
+    static QByteArray changesCsv(const QList<LineRecord>& records);
+    // Writes bytes to path in one step; on failure returns false and sets error.
+    static bool WriteFile(const QString& path, const QByteArray& bytes, QString& error);
 
 private:
     mutable std::mutex m_mutex;

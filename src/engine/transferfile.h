@@ -39,7 +39,7 @@ public:
     const QString& path() const { return m_path; }
     QString error() const { return m_error; }
     int systemError() const { return m_errno; }
-    qint64 written() const { return m_written; } // bytes that reached the file
+    qint64 written() const { return m_written; }        // bytes that reached the file
     qint64 size() const { return m_start + m_written; } // of the file, as far as this object wrote it
 
 private:

@@ -8,6 +8,7 @@
 #include "engine/downloader.h"
 #include "makerconfig.h"
 #include "ui/appicons.h"
+#include "ui/changesview.h"
 #include "ui/desktop.h"
 #include "ui/errortext.h"
 #include "ui/formschedule.h"
@@ -15,6 +16,7 @@
 #include "ui/listappender.h"
 #include "ui/listmirror.h"
 #include "ui/runstatus.h"
+#include "ui/savecsv.h"
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"
 
@@ -148,6 +150,9 @@ void TAppForm::buildMenus() {
         action(file, "SaveRunReport1", QStringLiteral("Save Run Report..."),
                CommandIcon(QStringLiteral("document-save-as"), QStyle::SP_FileDialogDetailedView));
     SaveRunReport1->setEnabled(false);
+    ShowChanges1 = action(file, "ShowChanges1", QStringLiteral("Show Changes..."),
+                          CommandIcon(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
+    ShowChanges1->setEnabled(false);
     file->addSeparator();
     URLGrabber1 = action(file, "URLGrabber1", QStringLiteral("URL Grabber..."),
                          CommandIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
@@ -189,6 +194,12 @@ void TAppForm::buildMenus() {
     LimitDownloadSpeed1 =
         action(options, "LimitDownloadSpeed1", QStringLiteral("Limit Download Speed..."),
                CommandIcon(QStringLiteral("preferences-system-network"), QStyle::SP_MediaSeekBackward));
+    SkipUnchangedFiles1 = action(options, "SkipUnchangedFiles1", QStringLiteral("Skip Unchanged Files"),
+                                 CommandIcon(QStringLiteral("view-filter"), QStyle::SP_DialogApplyButton));
+    SkipUnchangedFiles1->setCheckable(true);
+    ResumeDownloads1 = action(options, "ResumeDownloads1", QStringLiteral("Resume Interrupted Downloads"),
+                              CommandIcon(QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay));
+    ResumeDownloads1->setCheckable(true);
     options->addSeparator();
     ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to Defaults..."));
 
@@ -358,6 +369,7 @@ void TAppForm::connectHandlers() {
 
     on(RetryFailedLines1, &QAction::triggered, &TAppForm::RetryFailedLines1Click);
     on(SaveRunReport1, &QAction::triggered, &TAppForm::SaveRunReport1Click);
+    on(ShowChanges1, &QAction::triggered, &TAppForm::ShowChanges1Click);
 
     on(ClearURLList1, &QAction::triggered, &TAppForm::ClearUrlList);
     on(Button4, &QPushButton::clicked, &TAppForm::ClearUrlList);
@@ -588,7 +600,10 @@ void TAppForm::showRunPhase() {
 }
 
 void TAppForm::IslemTamam(quint32 elapsedMs) {
-    setStatusText(engine::FormatElapsed(elapsedMs, QLocale()));
+    QString done = engine::FormatElapsed(elapsedMs, QLocale());
+    if (keepsRecord())
+        done += QStringLiteral("  (") + RunTallyText(m_session->run().state().counters) + u')';
+    setStatusText(done);
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();
         m_busyCursor = false;
@@ -604,6 +619,7 @@ void TAppForm::IslemTamam(quint32 elapsedMs) {
 void TAppForm::showRunAfterwards() {
     RetryFailedLines1->setEnabled(!m_session->run().state().report.failedLines().isEmpty());
     SaveRunReport1->setEnabled(true);
+    ShowChanges1->setEnabled(true);
 }
 
 void TAppForm::RetryFailedLines1Click() {
@@ -621,19 +637,19 @@ void TAppForm::RetryFailedLines1Click() {
     ProgressBar1->setVisible(!multiThreaded());
 }
 
+bool TAppForm::keepsRecord() const {
+    const app::Options& options = m_session->options().values();
+    return options.skipUnchanged || options.resume;
+}
+
 void TAppForm::SaveRunReport1Click() {
-    const QString path =
-        m_desktop->saveFileName(this, QStringLiteral("Save Run Report"), QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty())
-        return;
-    // The dialog leaves this question to the window, so that it is asked once and tests can answer it.
-    if (QFileInfo::exists(path) &&
-        !m_desktop->askYesNo(QStringLiteral("Confirm Save As"),
-                             QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path)))
-        return;
-    QString error;
-    if (!m_session->run().state().report.writeCsv(path, error))
-        m_desktop->message(this, Desktop::Icon::Error, QStringLiteral("ERROR"), error);
+    SaveCsvAs(*m_desktop, this, QStringLiteral("Save Run Report"),
+              engine::RunReport::toCsv(m_session->run().state().report.records()));
+}
+
+void TAppForm::ShowChanges1Click() {
+    ChangesView view(m_session->run().state().report.records(), keepsRecord(), *m_desktop, this);
+    m_desktop->execModal(view);
 }
 
 void TAppForm::setStatusText(const QString& text) {
@@ -641,7 +657,7 @@ void TAppForm::setStatusText(const QString& text) {
 }
 
 void TAppForm::TimerMultiThreadStatusTimer() {
-    setStatusText(CounterStatusText(m_session->run().state().counters));
+    setStatusText(CounterStatusText(m_session->run().state().counters, keepsRecord()));
 }
 
 // What a run hands over to the UI thread.

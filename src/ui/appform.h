@@ -119,6 +119,9 @@ private:
     void SaveUrlList();
     void RetryFailedLines1Click();
     void SaveRunReport1Click();
+    void ShowChanges1Click();
+    // Whether runs keep the record of downloads ("Skip Unchanged Files" or "Resume Interrupted Downloads").
+    bool keepsRecord() const;
     // After a run: "Retry Failed Lines" when lines failed, "Save Run Report..." always.
     void showRunAfterwards();
     void OpenScheduler();
@@ -144,6 +147,7 @@ private:
     QAction* SaveURLList1;
     QAction* RetryFailedLines1;
     QAction* SaveRunReport1;
+    QAction* ShowChanges1;
     QAction* URLGrabber1;
     QAction* Scheduler1;
     QAction* Exit1;
@@ -159,6 +163,8 @@ private:
     QAction* SimultaneousDownloads1;
     QAction* ConnectionsPerHost1;
     QAction* LimitDownloadSpeed1;
+    QAction* SkipUnchangedFiles1;
+    QAction* ResumeDownloads1;
     QAction* ResettoDefaults1;
     QAction* OnlineHelp1;
     QAction* UpdateNotifications1;

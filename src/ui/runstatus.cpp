@@ -12,11 +12,20 @@ QString RedirectStatusText(const QString& newAddress) {
     return QStringLiteral("Downloading ") + newAddress + QStringLiteral("... (Redirected)");
 }
 
-QString CounterStatusText(const engine::RunCounters& counters) {
+QString CounterStatusText(const engine::RunCounters& counters, bool unchanged) {
     return QStringLiteral("Downloading: ") + QString::number(counters.Downloading.load()) +
            QStringLiteral(" Error: ") + QString::number(counters.Errors.load()) +
            QStringLiteral(" Downloaded: ") + QString::number(counters.Downloaded.load()) +
+           (unchanged ? QStringLiteral(" Unchanged: ") + QString::number(counters.Unchanged.load())
+                      : QString()) +
            QStringLiteral(" Total: ") + QString::number(counters.Total.load());
+}
+
+QString RunTallyText(const engine::RunCounters& counters) {
+    return QStringLiteral("%1 downloaded, %2 unchanged, %3 failed")
+        .arg(counters.Downloaded.load())
+        .arg(counters.Unchanged.load())
+        .arg(counters.Errors.load());
 }
 
 } // namespace ornivex::ui

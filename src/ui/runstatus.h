@@ -14,7 +14,10 @@ namespace ornivex::ui {
 QString StartStatusText(const QString& line);
 // A redirect arrived (shown only while "Multi-Threaded" is off).
 QString RedirectStatusText(const QString& newAddress);
-// The counters of a multi-threaded run, shown every 100 ms.
-QString CounterStatusText(const engine::RunCounters& counters);
+// The counters of a multi-threaded run, shown every 100 ms; with unchanged, the lines whose saved file
+// was still current too.
+QString CounterStatusText(const engine::RunCounters& counters, bool unchanged = false);
+// "N downloaded, M unchanged, K failed", after the completion text of a run that kept the record.
+QString RunTallyText(const engine::RunCounters& counters);
 
 } // namespace ornivex::ui

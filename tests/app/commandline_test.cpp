@@ -40,13 +40,14 @@ QString readBack(std::FILE* file) {
 
 // beforeRun and afterRun are called just around the run, when everything else is set up or not yet read.
 Captured runIn(const QStringList& arguments, const std::function<void()>& beforeRun = {},
-               const std::function<void()>& afterRun = {}) {
+               const std::function<void()>& afterRun = {},
+               const QString& executable = QStringLiteral(ORNIVEX_EXECUTABLE)) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     Captured c;
     if (beforeRun)
         beforeRun();
-    c.code = app::RunCommandLine(arguments, QStringLiteral(ORNIVEX_EXECUTABLE), out, err);
+    c.code = app::RunCommandLine(arguments, executable, out, err);
     if (afterRun)
         afterRun();
     c.out = readBack(out);
@@ -117,6 +118,31 @@ TEST_F(CommandLineRun, UsageErrorsAndHelp) {
 }
 
 // Each option of the table that has a flag is parsed into the option the run reads, and is in the help.
+// A second run with --skip-unchanged keeps the file, and says so; the record is in the data folder of the
+// program (here a link to it in a folder of the test's, which takes the data).
+TEST_F(CommandLineRun, ASecondRunKeepsUnchangedFiles) {
+    server.route("/v/", [](const Request& r, Connection& c) {
+        if (r.header("If-None-Match") == "\"1\"")
+            c.write("HTTP/1.1 304 Not Modified\r\nETag: \"1\"\r\nConnection: close\r\n\r\n");
+        else
+            c.respond("HTTP/1.1 200 OK", "version 1", {"ETag: \"1\""});
+    });
+    TempDir program;
+    ASSERT_TRUE(QFile::link(QStringLiteral(ORNIVEX_EXECUTABLE), program.file("ornivex")));
+    files.write("list.txt", url("/v/a.txt").toUtf8());
+    const QStringList arguments = {"--download",  files.file("list.txt"), "--folder",
+                                   folder.path(), "--skip-unchanged",     "--continue"};
+    const Captured first = runIn(arguments, {}, {}, program.file("ornivex"));
+    EXPECT_TRUE(first.err.contains("1 downloaded, 0 failed")) << first.err.toStdString();
+    const Captured second = runIn(arguments, {}, {}, program.file("ornivex"));
+    EXPECT_EQ(second.code, 0);
+    EXPECT_TRUE(second.err.contains("unchanged " + url("/v/a.txt") + " -> " + folder.file("a.txt")))
+        << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains("0 downloaded, 1 unchanged, 0 failed")) << second.err.toStdString();
+    EXPECT_EQ(folder.entries(), QStringList{"a.txt"});
+    EXPECT_TRUE(program.exists("downloads.sqlite"));
+}
+
 TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
     QString error;
     const std::optional<app::CommandLine> none = app::ParseCommandLine({"--download", "x"}, error);
@@ -146,7 +172,7 @@ TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
         }
         EXPECT_TRUE(runIn({"--help"}).out.contains(flag)) << row.commandLine;
     }
-    EXPECT_EQ(flags, 11);
+    EXPECT_EQ(flags, 13);
 }
 
 TEST_F(CommandLineRun, TheProgramRunsItWithoutADisplay) {

@@ -75,7 +75,8 @@ struct Resource {
         if (!range.empty() && sameVersion && ranges != Ranges::Ignore) {
             const size_t from = std::stoul(range.substr(6));
             if (ranges == Ranges::Refuse || from >= body.size()) {
-                c.write("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                c.write(
+                    "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 return;
             }
             const size_t first = ranges == Ranges::Wrong ? from - 1 : from;
@@ -150,18 +151,66 @@ TEST_F(Remember, ASecondRunKeepsWhatDidNotChange) {
     };
     const std::string v1 = randomBytes(5000, 1), v2 = randomBytes(6000, 2);
     const Case cases[] = {
-        {"etag, unchanged", "\"a\"", "", "", "\"a\"", false, Outcome::Unchanged, Change::Unchanged, {"f.bin"},
+        {"etag, unchanged",
+         "\"a\"",
+         "",
+         "",
+         "\"a\"",
+         false,
+         Outcome::Unchanged,
+         Change::Unchanged,
+         {"f.bin"},
          true},
-        {"date, unchanged", "", "Mon, 07 Dec 2026 10:00:00 GMT", "", "", false, Outcome::Unchanged,
-         Change::Unchanged, {"f.bin"}, true},
-        {"etag, changed: a numbered copy", "\"a\"", "", v2, "\"b\"", false, Outcome::Downloaded, Change::Changed,
-         {"f (2).bin", "f.bin"}, true},
-        {"etag, changed, overwrite", "\"a\"", "", v2, "\"b\"", true, Outcome::Downloaded, Change::Changed,
-         {"f.bin"}, true},
-        {"no validators, same body", "", "", "", "", false, Outcome::Unchanged, Change::Unchanged, {"f.bin"},
+        {"date, unchanged",
+         "",
+         "Mon, 07 Dec 2026 10:00:00 GMT",
+         "",
+         "",
+         false,
+         Outcome::Unchanged,
+         Change::Unchanged,
+         {"f.bin"},
+         true},
+        {"etag, changed: a numbered copy",
+         "\"a\"",
+         "",
+         v2,
+         "\"b\"",
+         false,
+         Outcome::Downloaded,
+         Change::Changed,
+         {"f (2).bin", "f.bin"},
+         true},
+        {"etag, changed, overwrite",
+         "\"a\"",
+         "",
+         v2,
+         "\"b\"",
+         true,
+         Outcome::Downloaded,
+         Change::Changed,
+         {"f.bin"},
+         true},
+        {"no validators, same body",
+         "",
+         "",
+         "",
+         "",
+         false,
+         Outcome::Unchanged,
+         Change::Unchanged,
+         {"f.bin"},
          false},
-        {"no validators, other body", "", "", v2, "", false, Outcome::Downloaded, Change::Changed,
-         {"f (2).bin", "f.bin"}, false},
+        {"no validators, other body",
+         "",
+         "",
+         v2,
+         "",
+         false,
+         Outcome::Downloaded,
+         Change::Changed,
+         {"f (2).bin", "f.bin"},
+         false},
     };
     use(true, false);
     for (const Case& c : cases) {
@@ -173,7 +222,8 @@ TEST_F(Remember, ASecondRunKeepsWhatDidNotChange) {
         EXPECT_EQ(runOnce().change, Change::New);
         const QDateTime firstWrite = QFileInfo(dir.file("f.bin")).lastModified();
 
-        resource.set(c.newBody.empty() ? v1 : c.newBody, c.newEtag.empty() ? c.etag : c.newEtag, c.lastModified);
+        resource.set(c.newBody.empty() ? v1 : c.newBody, c.newEtag.empty() ? c.etag : c.newEtag,
+                     c.lastModified);
         http.resetStats();
         const engine::LineRecord second = runOnce();
         EXPECT_EQ(second.outcome, c.outcome);
@@ -181,10 +231,12 @@ TEST_F(Remember, ASecondRunKeepsWhatDidNotChange) {
         EXPECT_EQ(dir.entries(), c.entries);
         const auto asked = http.requests();
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].hasHeader("If-None-Match") || asked[0].hasHeader("If-Modified-Since"), c.conditional);
+        EXPECT_EQ(asked[0].hasHeader("If-None-Match") || asked[0].hasHeader("If-Modified-Since"),
+                  c.conditional);
         if (c.outcome == Outcome::Unchanged) {
             EXPECT_EQ(dir.read("f.bin"), QByteArray::fromStdString(v1));
-            EXPECT_EQ(QFileInfo(dir.file("f.bin")).lastModified(), firstWrite) << "the saved file was written";
+            EXPECT_EQ(QFileInfo(dir.file("f.bin")).lastModified(), firstWrite)
+                << "the saved file was written";
             EXPECT_EQ(state.counters.Unchanged.load(), 1);
             EXPECT_EQ(state.counters.Downloaded.load(), 0);
         } else {

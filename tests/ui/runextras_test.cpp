@@ -4,6 +4,8 @@
 #include "formfixture.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QTableWidget>
 
 namespace ornivex::test {
 namespace {
@@ -11,6 +13,13 @@ namespace {
 class RunExtrasTest : public FormFixture {
 protected:
     RunExtrasTest() {
+        // A file that answers "not modified" to a request that names its version.
+        server.route("/v/", [](const Request& r, Connection& c) {
+            if (r.header("If-None-Match") == "\"1\"")
+                c.write("HTTP/1.1 304 Not Modified\r\nETag: \"1\"\r\nConnection: close\r\n\r\n");
+            else
+                c.respond("HTTP/1.1 200 OK", r.target, {"ETag: \"1\""});
+        });
         server.route("/file",
                      [](const Request& r, Connection& c) { c.respond("HTTP/1.1 200 OK", r.target); });
         // Missing until the test lets it appear.
@@ -76,6 +85,40 @@ TEST_F(RunExtrasTest, RetryFailedLinesRunsOnlyThoseAndTheReportIsSaved) {
     EXPECT_EQ(saveDir.read("b.txt"), "/late/b.txt");
     EXPECT_EQ(urlList()->toPlainText(), urls.join(u'\n'));
     EXPECT_FALSE(action("RetryFailedLines1")->isEnabled());
+}
+
+TEST_F(RunExtrasTest, ASecondRunKeepsUnchangedFilesAndShowsTheChanges) {
+    startForm();
+    EXPECT_FALSE(action("ShowChanges1")->isEnabled());
+    action("SkipUnchangedFiles1")->trigger();
+    EXPECT_EQ(setting("SkipUnchanged"), "ON");
+    EXPECT_EQ(setting("Resume"), "<none>");
+    const QStringList urls = {qs(server.url("/v/a.txt")), qs(server.url("/late/b.txt"))};
+    prepareRun(urls, true);
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_TRUE(statusText().endsWith("(1 downloaded, 0 unchanged, 1 failed)")) << statusText().toStdString();
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_TRUE(statusText().endsWith("(0 downloaded, 1 unchanged, 1 failed)")) << statusText().toStdString();
+    EXPECT_EQ(saveDir.entries(), QStringList{"a.txt"});
+    EXPECT_TRUE(program.exists("downloads.sqlite"));
+
+    QStringList shown;
+    desktop.saveFileChoice = saveDir.file("changes.csv");
+    desktop.onModal = [&](QDialog& dialog) {
+        auto* table = dialog.findChild<QTableWidget*>();
+        ASSERT_TRUE(table);
+        for (int row = 0; row < table->rowCount(); ++row)
+            shown << table->item(row, 0)->text() + u' ' + table->item(row, 1)->text();
+        dialog.findChild<QPushButton*>("SaveChanges")->click();
+    };
+    action("ShowChanges1")->trigger();
+    EXPECT_EQ(shown, (QStringList{"unchanged a.txt", "failed "}));
+    const QList<QByteArray> csv = saveDir.read("changes.csv").split('\n');
+    ASSERT_EQ(csv.size(), 4);
+    EXPECT_EQ(csv[1], "unchanged," + saveDir.file("a.txt").toUtf8() + ",1," + urls[0].toUtf8() + ",\r");
+    EXPECT_TRUE(csv[2].startsWith("failed,,2,")) << csv[2].toStdString();
 }
 
 } // namespace
