@@ -9,13 +9,16 @@
 #include "testserver.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace ornivex;
 using namespace ornivex::test;
@@ -193,6 +196,75 @@ TEST_F(CommandLineRun, TheProgramRunsItWithoutADisplay) {
     EXPECT_EQ(folder.read("x.bin"), "/ok/x.bin");
     EXPECT_FALSE(QFileInfo::exists(folder.path() + "/.local/share/KESTRAL/Ornivex/settings.ini"));
     EXPECT_FALSE(QFileInfo::exists(folder.path() + "/.local/share/KESTRAL/Ornivex/list.txt"));
+}
+
+// The program killed in the middle of a transfer, and again in the middle of the continued one: the third
+// run with --continue asks only for the rest and the file is whole, byte for byte.
+TEST_F(CommandLineRun, KilledTwiceThenContinuedToAWholeFile) {
+    std::string body(4 << 20, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = char((i * 2654435761u) >> 13);
+    std::atomic<int> cuts{2};
+    std::mutex mutex;
+    std::vector<std::string> ranges;
+    server.route("/big.bin", [&](const Request& r, Connection& c) {
+        const std::string range = r.header("Range");
+        size_t from = 0;
+        std::string head = "HTTP/1.1 200 OK\r\n";
+        if (!range.empty() && r.header("If-Range") == "\"b\"") {
+            from = std::stoul(range.substr(6));
+            head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                   std::to_string(body.size() - 1) + "/" + std::to_string(body.size()) + "\r\n";
+        }
+        {
+            std::lock_guard lock(mutex);
+            ranges.push_back(range);
+        }
+        head += "ETag: \"b\"\r\nContent-Length: " + std::to_string(body.size() - from) + "\r\n\r\n";
+        if (cuts.fetch_sub(1) <= 0) {
+            c.write(head + body.substr(from));
+            return;
+        }
+        // Half of what is left, then nothing until the program is gone.
+        c.write(head + body.substr(from, (body.size() - from) / 2));
+        while (!c.peerClosed())
+            c.sleepMs(10);
+    });
+    // A copy, not a link: the running program finds its folder (where the record goes) through the link.
+    TempDir program;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORNIVEX_EXECUTABLE), program.file("ornivex")));
+    files.write("list.txt", url("/big.bin").toUtf8());
+    const QStringList arguments = {"--download", files.file("list.txt"), "--folder", folder.path(),
+                                   "--continue"};
+    qint64 partSize = 0;
+    for (int run = 0; run < 2; ++run) {
+        QProcess ornivex;
+        ornivex.start(program.file("ornivex"), arguments);
+        ASSERT_TRUE(ornivex.waitForStarted());
+        // Killed once the .part holds well more than it did: the write buffer is never all of it.
+        const qint64 before = partSize;
+        for (int i = 0; i < 1000 && partSize < before + (1 << 19); ++i) {
+            QThread::msleep(10);
+            partSize = QFileInfo(folder.file("big.bin.part")).size();
+        }
+        ornivex.kill();
+        ASSERT_TRUE(ornivex.waitForFinished());
+        partSize = QFileInfo(folder.file("big.bin.part")).size();
+        ASSERT_GT(partSize, before + (1 << 19)) << "run " << run;
+        EXPECT_EQ(folder.entries(), QStringList{"big.bin.part"});
+    }
+    const Captured last = runIn(arguments, {}, {}, program.file("ornivex"));
+    EXPECT_EQ(last.code, 0) << last.err.toStdString();
+    EXPECT_TRUE(last.err.contains("resumed " + url("/big.bin"))) << last.err.toStdString();
+    EXPECT_TRUE(last.err.contains("continued from byte " + QString::number(partSize)))
+        << last.err.toStdString();
+    EXPECT_EQ(folder.entries(), QStringList{"big.bin"});
+    EXPECT_TRUE(folder.read("big.bin") == QByteArray::fromStdString(body)) << "the file is not whole";
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_EQ(ranges[0], "");
+    EXPECT_NE(ranges[1], "");
+    EXPECT_EQ(ranges[2], "bytes=" + std::to_string(partSize) + "-");
 }
 
 TEST_F(CommandLineRun, AReportPathThatWouldReplaceWhatTheUserNeedsIsRefusedBeforeTheRun) {

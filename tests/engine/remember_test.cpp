@@ -276,7 +276,12 @@ TEST_F(Remember, ALostOrDamagedRecordNeverFailsARun) {
     for (int i = 0; i < 12; ++i)
         lines << qs(http.url("/d/" + std::to_string(i) + ".bin"));
     resource.set(randomBytes(2000, 4), "\"a\"");
-    options.update([](auto& o) { o.overwrite = true; });
+    // Many lines at once on kept connections: the record is shared by every transfer of the run.
+    options.update([](auto& o) {
+        o.overwrite = true;
+        o.multiThreaded = true;
+        o.keepConnections = true;
+    });
     std::atomic<int> requests{0};
     enum class Harm { Garbage, Remove };
     for (const Harm harm : {Harm::Garbage, Harm::Remove}) {
