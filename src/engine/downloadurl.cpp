@@ -337,7 +337,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
                 break;
             // The next attempt starts from nothing, in a fresh ".part"; where the record keeps the line's
             // ".part", the next attempt finds it again and continues or replaces it.
-            if (!outcome.partLeft.isEmpty() && !memory.keepsParts())
+            if (!outcome.partLeft.isEmpty() && !memory.remembers())
                 QFile::remove(outcome.partLeft);
             run.state.waits.holdOff(host.key, retryDelay(outcome, attempts + 1, run.network));
         }

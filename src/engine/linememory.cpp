@@ -90,7 +90,7 @@ bool LineMemory::sameAsSaved(const Validators& validators, const QByteArray& has
 
 LineRecord::Change LineMemory::changeOf(const Validators& validators, const QByteArray& hash,
                                         qint64 size) const {
-    if (!m_record)
+    if (!remembers())
         return LineRecord::Change::Unknown;
     if (!m_earlier)
         return LineRecord::Change::New;

@@ -19,8 +19,8 @@ public:
                const QString& url, const QString& targetName);
 
     bool active() const { return m_record != nullptr; }
-    // Whether a ".part" the line leaves will be found again by its next attempt.
-    bool keepsParts() const { return m_record && m_record->usable(); }
+    // Whether the record answers: a ".part" the line leaves will be found again by its next attempt.
+    bool remembers() const { return m_record && m_record->usable(); }
 
     // Looks the line up again; done before each attempt.
     void recall();

@@ -71,7 +71,8 @@ ChangesView::ChangesView(const QList<engine::LineRecord>& records, bool recorded
     column->addWidget(m_table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton* saveButton = buttons->addButton(QStringLiteral("Save as CSV..."), QDialogButtonBox::ActionRole);
+    QPushButton* saveButton =
+        buttons->addButton(QStringLiteral("Save as CSV..."), QDialogButtonBox::ActionRole);
     saveButton->setObjectName(QStringLiteral("SaveChanges"));
     saveButton->setEnabled(!records.isEmpty());
     connect(saveButton, &QPushButton::clicked, this, &ChangesView::save);

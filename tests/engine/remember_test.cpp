@@ -37,8 +37,10 @@ struct Resource {
     std::string etag;
     std::string lastModified;
     Ranges ranges = Ranges::Honour;
-    int cutAt = -1;     // the next whole reply sends only this many bytes, then the connection ends
-    bool stall = false; // the next whole reply sends cutAt bytes, then waits until the client leaves
+    // The next reply sends only this many bytes of its body, then the connection ends; with stall, once
+    // the client has left.
+    std::atomic<int> cutAt{-1};
+    std::atomic<bool> stall{false};
     std::atomic<qint64> served{0};
     std::atomic<int> notModified{0};
     std::vector<std::string> rangesAsked;
@@ -89,8 +91,8 @@ struct Resource {
             headers = "HTTP/1.1 200 OK\r\n" + validatorHeaders();
         }
         headers += "Content-Length: " + std::to_string(payload.size()) + "\r\nConnection: close\r\n\r\n";
-        const int at = std::exchange(cutAt, -1);
-        const bool wait = std::exchange(stall, false);
+        const int at = cutAt.exchange(-1);
+        const bool wait = stall.exchange(false);
         lock.unlock();
         if (at < 0) {
             served += qint64(payload.size());
