@@ -686,6 +686,8 @@ class Bench:
             problems.append(f"second run: {written} entries of the folder new or changed")
         if second.get("unchanged") != count:
             problems.append(f"second run: {second.get('unchanged')} of {count} lines counted unchanged")
+        if second.get("fetched") != 0:
+            problems.append(f"second run: fetched {second.get('fetched')} bytes by its own count")
         if statuses != {304: count}:
             problems.append(f"second run: responses {statuses}, expected {count} x 304")
         clear(folder)
@@ -756,6 +758,9 @@ class Bench:
             problems.append(f"continued run: responses {[s for s, _, _ in requests]}, expected one 206")
         if sent != CUT_SIZE - part:
             problems.append(f"continued run: the server sent {sent} bytes for the {CUT_SIZE - part} missing")
+        if second.get("fetched") != CUT_SIZE - part:
+            problems.append(f"continued run: fetched {second.get('fetched')} bytes by its own count, "
+                            f"{CUT_SIZE - part} missing")
         if second.get("resumed") != 1:
             problems.append(f"continued run: {second.get('resumed')} lines counted resumed, expected 1")
         clear(folder)
