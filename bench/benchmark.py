@@ -724,7 +724,10 @@ class Bench:
         parts = [n for n in os.listdir(folder) if n.endswith(".part")]
         if len(parts) != 1:
             return f"{label}: {len(parts)} .part files after the cut", 0
-        return None, os.path.getsize(os.path.join(folder, parts[0]))
+        size = os.path.getsize(os.path.join(folder, parts[0]))
+        if size < half:
+            return f"{label}: the .part held {size} bytes after {REMEMBER_LIMIT} s, not half the file", 0
+        return None, size
 
     def resume_round(self, scheme, lst, ca):
         """One round of the cut file: a plain whole run for reference, then a run killed half-way and a
