@@ -9,10 +9,17 @@ one table per set and scheme. Nothing leaves 127.0.0.1.
 With --rtt-ms 40,150 it runs its round-trip sets instead, through bench/rtt_proxy.py at each round
 trip in turn, with rows for the engine's connection limits, and writes those tables into README.md
 between markers of their own.
+
+Both modes end with the runs that remember (--remember-only runs just those): S fetched twice into one
+folder with --skip-unchanged, where the second run should write nothing and take at most half the time
+of the first, and a 256 MiB file whose first run is killed half-way and continued with --continue,
+where the second run should fetch only the missing half.
 """
 
 import argparse
+import contextlib
 import datetime
+import hashlib
 import os
 import platform
 import re
@@ -53,6 +60,21 @@ README_BEGIN = "<!-- loopback-benchmark-results:begin -->"
 README_END = "<!-- loopback-benchmark-results:end -->"
 RTT_README_BEGIN = "<!-- rtt-benchmark-results:begin -->"
 RTT_README_END = "<!-- rtt-benchmark-results:end -->"
+REMEMBER_README_BEGIN = "<!-- remember-benchmark-results:begin -->"
+REMEMBER_README_END = "<!-- remember-benchmark-results:end -->"
+REMEMBER_RTT_README_BEGIN = "<!-- remember-rtt-benchmark-results:begin -->"
+REMEMBER_RTT_README_END = "<!-- remember-rtt-benchmark-results:end -->"
+
+# The runs that remember: set S fetched twice, and one file cut half-way and continued.
+REMEMBER_SET = "S"
+CUT_FILE = os.path.join("C", "f0000.bin")
+CUT_SIZE = 256 * MIB
+REMEMBER_RUNS = 5  # measured rounds on loopback; through the proxy 3; with --quick 1
+REMEMBER_RTT_RUNS = 3
+REMEMBER_LIMIT = 300  # seconds a run may take
+# Through the proxy the rows that the round-trip goals are about: with 4 in flight, 2,000 lines at
+# 150 ms would take over a minute a run whatever each line costs.
+REMEMBER_RTT_FLAGS = ["--connections", "64", "--per-host", "64"]
 
 
 def log(*args):
@@ -119,6 +141,8 @@ def make_ca(tmp):
 
 class Nginx:
     def __init__(self, tmp, data, cert, key, log_protocol=False):
+        # The runs that remember fetch through /remember/, which logs the status and body bytes of each
+        # request: that is how they see what the server sent (304s only; the second half only).
         self.http_port = free_port()
         self.https_port = free_port()
         self.prefix = os.path.join(tmp, "nginx")
@@ -132,6 +156,8 @@ class Nginx:
         self.access_log = os.path.join(self.prefix, "logs", "access.log")
         access = (f"log_format protocol '$server_protocol';\n    access_log {self.access_log} protocol;"
                   if log_protocol else "access_log off;")
+        self.remember_log = os.path.join(self.prefix, "logs", "remember.log")
+        remember = f"location /remember/ {{ alias {data}/; access_log {self.remember_log} remember; }}"
         with open(conf, "w") as f:
             f.write(f"""
 worker_processes auto;
@@ -141,6 +167,7 @@ error_log {self.prefix}/logs/error.log warn;
 events {{ worker_connections 4096; }}
 http {{
     {access}
+    log_format remember '$status $body_bytes_sent $uri';
     sendfile on;
     tcp_nopush on;
     keepalive_requests 100000;
@@ -154,6 +181,7 @@ http {{
         listen 127.0.0.1:{self.http_port};
         root {data};
         {status}
+        {remember}
     }}
     server {{
         listen 127.0.0.1:{self.https_port} ssl http2;
@@ -163,6 +191,7 @@ http {{
         ssl_session_cache shared:SSL:10m;
         root {data};
         {status}
+        {remember}
     }}
 }}
 """)
@@ -209,6 +238,26 @@ http {{
             return os.path.getsize(self.access_log)
         except OSError:
             return 0
+
+    def remember_size(self):
+        try:
+            return os.path.getsize(self.remember_log)
+        except OSError:
+            return 0
+
+    def remembered(self, since):
+        """(status, body bytes, path) of each /remember/ request logged after byte `since`."""
+        try:
+            with open(self.remember_log, "rb") as f:
+                f.seek(since)
+                lines = f.read().decode(errors="replace").splitlines()
+        except OSError:
+            return []
+        out = []
+        for line in lines:
+            status, sent, path = line.split(" ", 2)
+            out.append((int(status), int(sent), path))
+        return out
 
     def protocols(self, since):
         """The protocols of the requests logged after byte `since` of the access log, most used first."""
@@ -452,6 +501,9 @@ class Bench:
         self.deadline = time.monotonic() + args.budget * 60
         self.failures = []  # (where, what): the set, scheme and round trip; the downloader and problem
         self.rtt = 0
+        self.remember = {}  # (round trip ms, "unchanged" or "resume", scheme) -> list of round dicts
+        self.cut_hash = None  # SHA-256 of the served file that the resume rounds cut
+        self.remember_failures = []  # as failures, for the runs that remember
 
     def lists(self, base, name):
         count = SETS[name][0]
@@ -552,6 +604,224 @@ class Bench:
                     f"cpu {r['cpu']:6.2f} s  server {r['server']:5.2f} s  rss {r['rss'] / 1024:6.1f} MiB  "
                     f"conn {r['conn']}" + (f"  {r['proto']}" if r["proto"] else ""))
 
+    # The runs that remember ---------------------------------------------------------------------
+
+    def remember_argv(self, lst, folder, ca, *flags):
+        return [self.args.bin, lst, folder, "--multi", *flags] + ca_opt("--ca", ca)
+
+    def remember_list(self, scheme, paths, tag):
+        base = self.nginx.base(scheme)
+        lst = os.path.join(self.tmp, f"remember-{tag}-{scheme}.txt")
+        with open(lst, "w") as f:
+            f.write("".join(f"{base}/remember/{p}\n" for p in paths))
+        return lst
+
+    def fresh(self, folder, record):
+        """An empty folder and no record of downloads."""
+        clear(folder)
+        os.makedirs(folder)
+        for suffix in ("", "-journal", "-wal", "-shm", ".damaged"):
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(record + suffix)
+        subprocess.run(["sync"])
+
+    def remember_run(self, argv, label):
+        """Runs ornivex-bench; returns (problem or None, run dict). The dict has the counts of its
+        "remembered:" line, when it printed one."""
+        log_path = os.path.join(self.logs, f"remember-{label}.log")
+        server_before = self.nginx.cpu_seconds()
+        rc, wall, cpu, rss = measure(argv, REMEMBER_LIMIT, log_path)
+        text = open(log_path, errors="replace").read()
+        r = {"wall": wall, "cpu": cpu, "server": self.nginx.cpu_seconds() - server_before}
+        m = re.search(r"remembered: (\d+) downloaded, (\d+) unchanged, (\d+) resumed, (\d+) bytes fetched", text)
+        if m:
+            r.update(zip(("downloaded", "unchanged", "resumed", "fetched"), map(int, m.groups())))
+        if rc is None:
+            return f"{label}: did not finish within {REMEMBER_LIMIT} s", r
+        if rc == 2 and "usage:" in text:
+            return f"{label}: arguments refused by this ornivex-bench (an option it does not have yet?)", r
+        if rc != 0:
+            return f"{label}: exit code {rc} {text[-300:].strip()}", r
+        return None, r
+
+    @staticmethod
+    def snapshot(folder):
+        """Name -> (size, mtime in ns, inode) of every entry in the folder."""
+        out = {}
+        for n in os.listdir(folder):
+            st = os.stat(os.path.join(folder, n))
+            out[n] = (st.st_size, st.st_mtime_ns, st.st_ino)
+        return out
+
+    def unchanged_round(self, scheme, lst, ca, flags):
+        """One round of S: a plain run for reference, then a first and a second run with
+        --skip-unchanged into one folder. Returns (problems, run dict)."""
+        count, size, _, _ = SETS[REMEMBER_SET]
+        folder = os.path.join(self.out, "remember")
+        record = os.path.join(self.tmp, "remember.sqlite")
+        problems = []
+        self.fresh(folder, record)
+        problem, plain = self.remember_run(self.remember_argv(lst, folder, ca, *flags), "plain")
+        problems += [problem] if problem else []
+        problems += [f"plain run: {p}"] if (p := check_folder(folder, count, size)) else []
+        self.fresh(folder, record)
+        argv = self.remember_argv(lst, folder, ca, *flags, "--skip-unchanged", "--record", record)
+        problem, first = self.remember_run(argv, "first")
+        problems += [problem] if problem else []
+        problems += [f"first run: {p}"] if (p := check_folder(folder, count, size)) else []
+        if first.get("downloaded") != count:
+            problems.append(f"first run: {first.get('downloaded')} of {count} lines counted downloaded")
+        subprocess.run(["sync"])
+        before = self.snapshot(folder)
+        logged = self.nginx.remember_size()
+        problem, second = self.remember_run(argv, "second")
+        problems += [problem] if problem else []
+        after = self.snapshot(folder)
+        requests = self.nginx.remembered(logged)
+        statuses = {}
+        for status, _, _ in requests:
+            statuses[status] = statuses.get(status, 0) + 1
+        written = sum(1 for n in set(before) | set(after) if before.get(n) != after.get(n))
+        if written:
+            problems.append(f"second run: {written} entries of the folder new or changed")
+        if second.get("unchanged") != count:
+            problems.append(f"second run: {second.get('unchanged')} of {count} lines counted unchanged")
+        if second.get("fetched") != 0:
+            problems.append(f"second run: fetched {second.get('fetched')} bytes by its own count")
+        if statuses != {304: count}:
+            problems.append(f"second run: responses {statuses}, expected {count} x 304")
+        clear(folder)
+        return problems, {"plain": plain["wall"], "first": first["wall"], "second": second["wall"],
+                          "first_cpu": first["cpu"], "second_cpu": second["cpu"],
+                          "second_server": second["server"], "ratio": second["wall"] / first["wall"],
+                          "unchanged": second.get("unchanged", 0), "written": written,
+                          "statuses": statuses, "fetched": second.get("fetched", 0)}
+
+    def cut_run(self, argv, folder, label):
+        """Starts argv and kills it (SIGKILL, the whole process group) once the ".part" in the folder
+        holds half of the file. Returns (problem or None, bytes in the .part after the kill)."""
+        half = CUT_SIZE // 2
+        log_path = os.path.join(self.logs, f"remember-{label}.log")
+        with open(log_path, "wb") as err:
+            proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                                    start_new_session=True)
+            start = time.perf_counter()
+            try:
+                while proc.poll() is None:
+                    if time.perf_counter() - start > REMEMBER_LIMIT:
+                        break
+                    parts = [n for n in os.listdir(folder) if n.endswith(".part")]
+                    with contextlib.suppress(OSError):
+                        if parts and os.path.getsize(os.path.join(folder, parts[0])) >= half:
+                            break
+                    time.sleep(0.0002)
+            finally:
+                with contextlib.suppress(ProcessLookupError):
+                    os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+        if proc.returncode != -signal.SIGKILL:
+            return f"{label}: ended by itself (exit code {proc.returncode}) before the cut", 0
+        parts = [n for n in os.listdir(folder) if n.endswith(".part")]
+        if len(parts) != 1:
+            return f"{label}: {len(parts)} .part files after the cut", 0
+        size = os.path.getsize(os.path.join(folder, parts[0]))
+        if size < half:
+            return f"{label}: the .part held {size} bytes after {REMEMBER_LIMIT} s, not half the file", 0
+        return None, size
+
+    def resume_round(self, scheme, lst, ca):
+        """One round of the cut file: a plain whole run for reference, then a run killed half-way and a
+        second run with --continue. Returns (problems, run dict)."""
+        folder = os.path.join(self.out, "remember")
+        record = os.path.join(self.tmp, "remember.sqlite")
+        name = os.path.basename(CUT_FILE)
+        problems = []
+        self.fresh(folder, record)
+        problem, plain = self.remember_run(self.remember_argv(lst, folder, ca), "whole")
+        problems += [problem] if problem else []
+        self.fresh(folder, record)
+        argv = self.remember_argv(lst, folder, ca, "--continue", "--record", record)
+        problem, part = self.cut_run(argv, folder, "cut")
+        if problem:
+            clear(folder)
+            return problems + [problem], None
+        subprocess.run(["sync"])
+        logged = self.nginx.remember_size()
+        problem, second = self.remember_run(argv, "continued")
+        problems += [problem] if problem else []
+        requests = self.nginx.remembered(logged)
+        sent = sum(b for _, b, _ in requests)
+        whole = self.file_hash(os.path.join(folder, name)) == self.cut_hash
+        left = sorted(n for n in os.listdir(folder) if n != name)
+        if not whole:
+            problems.append("continued run: the file differs from the served one")
+        if left:
+            problems.append(f"continued run: left {left} beside the file")
+        if [s for s, _, _ in requests] != [206]:
+            problems.append(f"continued run: responses {[s for s, _, _ in requests]}, expected one 206")
+        if sent != CUT_SIZE - part:
+            problems.append(f"continued run: the server sent {sent} bytes for the {CUT_SIZE - part} missing")
+        if second.get("fetched") != CUT_SIZE - part:
+            problems.append(f"continued run: fetched {second.get('fetched')} bytes by its own count, "
+                            f"{CUT_SIZE - part} missing")
+        if second.get("resumed") != 1:
+            problems.append(f"continued run: {second.get('resumed')} lines counted resumed, expected 1")
+        clear(folder)
+        return problems, {"plain": plain["wall"], "part": part, "sent": sent, "share": sent / CUT_SIZE,
+                          "fetched": second.get("fetched", 0), "second": second["wall"],
+                          "second_cpu": second["cpu"], "whole": whole}
+
+    @staticmethod
+    def file_hash(path):
+        h = hashlib.sha256()
+        try:
+            with open(path, "rb") as f:
+                while chunk := f.read(4 * MIB):
+                    h.update(chunk)
+        except OSError:
+            return None
+        return h.hexdigest()
+
+    def run_remember(self):
+        """The runs that remember, over each scheme at the current round trip."""
+        reps = 1 if self.args.quick else (REMEMBER_RTT_RUNS if self.rtt else REMEMBER_RUNS)
+        flags = ["--keep-connections"] + (REMEMBER_RTT_FLAGS if self.rtt else [])
+        count = SETS[REMEMBER_SET][0]
+        self.cut_hash = self.cut_hash or self.file_hash(os.path.join(self.data, CUT_FILE))
+        for scheme in self.args.schemes.split(","):
+            ca = self.ca if scheme == "https" else None
+            tag = self.tag(REMEMBER_SET, scheme) + ", runs that remember"
+            rtt_text = f" at {self.rtt:g} ms round trip" if self.rtt else ""
+            for kind, paths, round_fn in (
+                    ("unchanged", [f"{REMEMBER_SET}/f{i:04d}.bin" for i in range(count)],
+                     lambda lst: self.unchanged_round(scheme, lst, ca, flags)),
+                    ("resume", [CUT_FILE], lambda lst: self.resume_round(scheme, lst, ca))):
+                lst = self.remember_list(scheme, paths, kind)
+                log(f"== {kind} over {scheme.upper()}{rtt_text}: warm-up + {reps} rounds")
+                rows = self.remember.setdefault((self.rtt, kind, scheme), [])
+                for rep in range(reps + 1):
+                    if time.monotonic() > self.deadline:
+                        log("   time budget spent; stopping here")
+                        self.remember_failures.append((tag, f"{kind}: time budget spent after {rep} rounds"))
+                        break
+                    problems, r = round_fn(lst)
+                    for p in problems:
+                        self.remember_failures.append((tag, f"{kind}: {p}"))
+                        log(f"    FAILED {kind}: {p}")
+                    if not r:
+                        continue
+                    if rep > 0:  # round 0 is the warm-up
+                        rows.append(r)
+                    label = "warm-up" if rep == 0 else f"run {rep}"
+                    if kind == "unchanged":
+                        log(f"   {label}  plain {r['plain']:.3f} s  first {r['first']:.3f} s  second "
+                            f"{r['second']:.3f} s  ratio {r['ratio']:.2f}  unchanged {r['unchanged']}  "
+                            f"written {r['written']}  responses {r['statuses']}")
+                    else:
+                        log(f"   {label}  whole {r['plain']:.3f} s  part {r['part'] / MIB:.1f} MiB  "
+                            f"continued {r['second']:.3f} s  sent {r['sent'] / MIB:.1f} MiB "
+                            f"({r['share']:.3f})  file whole {r['whole']}")
+
     def limits(self):
         """The machine's own ceilings: a disk copy of L and one plain loopback transfer."""
         lfiles = [os.path.join(self.data, "L", f"f{i:04d}.bin") for i in range(SETS["L"][0])]
@@ -584,10 +854,14 @@ class Bench:
 
     def run(self):
         args = self.args
-        sets = args.sets.split(",")
+        sets = [] if args.remember_only else args.sets.split(",")
         log(f"working folder {self.tmp}")
-        log(f"making the data sets {', '.join(sets)} ...")
-        make_data(self.data, sets)
+        made = sets + ([REMEMBER_SET] if args.remember and REMEMBER_SET not in sets else [])
+        log(f"making the data sets {', '.join(made)} ...")
+        make_data(self.data, made)
+        if args.remember:
+            os.makedirs(os.path.dirname(os.path.join(self.data, CUT_FILE)))
+            write_random(os.path.join(self.data, CUT_FILE), CUT_SIZE)
         self.ca, cert, key = make_ca(self.tmp)
         self.nginx = Nginx(self.tmp, self.data, cert, key, log_protocol=bool(args.rtt_ms))
         limits = {}
@@ -595,7 +869,7 @@ class Bench:
             chosen = [t for t in (rtt_tools if args.rtt_ms else tools)(args.bin)
                       if not args.tools or any(x.lower() in t.name.lower() for x in args.tools.split(","))]
             self.tools = {t.name: t for t in chosen}
-            if not args.rtt_ms and not args.no_limits and "L" in sets:
+            if not args.rtt_ms and not args.no_limits and "L" in sets and not args.remember_only:
                 limits = self.limits()
             for rtt in args.rtt_ms or [0]:
                 self.rtt = rtt
@@ -604,6 +878,8 @@ class Bench:
                 for name in sets:
                     for scheme in args.schemes.split(","):
                         self.run_set(name, scheme, chosen)
+                if args.remember:
+                    self.run_remember()
         finally:
             self.nginx.stop()
         return limits
@@ -776,6 +1052,81 @@ def rtt_report(bench, started, elapsed):
     return "\n".join(lines)
 
 
+def remember_report(bench, started, elapsed):
+    lines = []
+    date = started.strftime("%Y-%m-%d %H:%M")
+    where = (f"round trips {', '.join(f'{r:g}' for r in bench.args.rtt_ms)} ms" if bench.args.rtt_ms
+             else "loopback")
+    lines.append(f"Measured {date} on {machine()}; {where}; {elapsed / 60:.1f} minutes for the whole run"
+                 + (" (--quick: one round each)" if bench.args.quick else "") + ".")
+    lines.append("")
+    count, size, _, _ = SETS[REMEMBER_SET]
+    flags = "--multi --keep-connections" + (" " + " ".join(REMEMBER_RTT_FLAGS) if bench.args.rtt_ms else "")
+    lines.append(f"**{REMEMBER_SET}, {count} x {size_text(size)}, fetched twice into one folder** "
+                 f"(`{flags}`; first and second run with `--skip-unchanged --record R`, the plain run without; "
+                 "medians)")
+    lines.append("")
+    lines.append("| scheme | round trip | rounds | plain run s | first run s | second run s | second / first | "
+                 "second / plain | second run CPU s | server CPU s, second run | lines unchanged | files written by the second run | "
+                 "responses to the second run |")
+    lines.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
+    goals = []
+    for (rtt, kind, scheme), rows in bench.remember.items():
+        if kind != "unchanged" or not rows:
+            continue
+        ratio = med([r["ratio"] for r in rows])
+        statuses = {}
+        for r in rows:
+            for status, n in r["statuses"].items():
+                statuses.setdefault(status, set()).add(n)
+        responses = ", ".join(f"{'/'.join(map(str, sorted(n)))} x {s}" for s, n in sorted(statuses.items()))
+        written = max(r["written"] for r in rows)
+        unchanged = min(r["unchanged"] for r in rows)
+        rtt_text = f"{rtt:g} ms" if rtt else "loopback"
+        lines.append(f"| {scheme.upper()} | {rtt_text} | {len(rows)} | {med([r['plain'] for r in rows]):.3f} | "
+                     f"{med([r['first'] for r in rows]):.3f} | {med([r['second'] for r in rows]):.3f} | "
+                     f"{ratio:.2f} | {med([r['second'] / r['plain'] for r in rows]):.2f} | "
+                     f"{med([r['second_cpu'] for r in rows]):.2f} | "
+                     f"{med([r['second_server'] for r in rows]):.2f} | {unchanged} | {written} | {responses} |")
+        met = ratio <= 0.5 and written == 0 and unchanged == count and set(statuses) == {304}
+        goals.append(f"- {REMEMBER_SET} over {scheme.upper()}, {rtt_text}: second run / first = {ratio:.2f}, "
+                     f"files written {written}, lines unchanged {unchanged} of {count}, only 304s: "
+                     f"{'yes' if set(statuses) == {304} else 'no'} (goal: <= 0.5 and nothing written: "
+                     f"{'met' if met else 'missed'})")
+    lines.append("")
+    lines.append(f"**One file of {size_text(CUT_SIZE)}, its first run killed (SIGKILL) once its \".part\" held "
+                 f"half, then continued** (`--multi --continue --record R`; medians)")
+    lines.append("")
+    lines.append("| scheme | round trip | rounds | whole file, plain run s | .part left MiB | continued run s | "
+                 "continued run CPU s | bytes sent by the server | share of the file | file equal to the served one |")
+    lines.append("|---|---|---:|---:|---:|---:|---:|---:|---:|---|")
+    for (rtt, kind, scheme), rows in bench.remember.items():
+        if kind != "resume" or not rows:
+            continue
+        rtt_text = f"{rtt:g} ms" if rtt else "loopback"
+        whole = all(r["whole"] for r in rows)
+        share = med([r["share"] for r in rows])
+        exact = all(r["sent"] == CUT_SIZE - r["part"] for r in rows)
+        lines.append(f"| {scheme.upper()} | {rtt_text} | {len(rows)} | {med([r['plain'] for r in rows]):.3f} | "
+                     f"{med([r['part'] for r in rows]) / MIB:.1f} | {med([r['second'] for r in rows]):.3f} | "
+                     f"{med([r['second_cpu'] for r in rows]):.2f} | {med([r['sent'] for r in rows]):,.0f} | "
+                     f"{share:.3f} | {'yes, every round' if whole else 'NO'} |")
+        met = whole and exact
+        goals.append(f"- {size_text(CUT_SIZE)} over {scheme.upper()}, {rtt_text}: the continued run got "
+                     f"{share:.3f} of the file, "
+                     + ("exactly the bytes the .part lacked" if exact else "NOT just the bytes the .part lacked")
+                     + f", file whole: {'yes' if whole else 'no'} (goal: only the missing half, whole file: "
+                     f"{'met' if met else 'missed'})")
+    lines.append("")
+    if goals:
+        lines.append("Goals:")
+        lines.append("")
+        lines.extend(goals)
+        lines.append("")
+    lines.extend(failure_lines(bench.remember_failures))
+    return "\n".join(lines)
+
+
 def write_readme(path, text, begin=README_BEGIN, end=README_END, heading="## Loopback benchmark results"):
     """Replaces only the text between the result markers; everything else in the file stays."""
     block = f"{begin}\n{text}\n{end}"
@@ -805,6 +1156,11 @@ def main():
     ap.add_argument("--budget", type=float, default=30, help="minutes after which no further round starts")
     ap.add_argument("--tmpdir", default=None, help="where the data sets go (about 2.5 GiB free needed)")
     ap.add_argument("--keep", action="store_true", help="keep the working folder")
+    ap.add_argument("--remember-only", action="store_true",
+                    help="only the runs that remember (a second run of S with --skip-unchanged, a 256 MiB file cut "
+                         "half-way and continued with --continue), on loopback or at each --rtt-ms")
+    ap.add_argument("--no-remember", action="store_true",
+                    help="leave out the runs that remember, which a run of the default sets and tools ends with")
     ap.add_argument("--rtt-ms", default="",
                     help="round trips of a real link, in ms, comma-separated (e.g. 40,150), added in turn by "
                          "bench/rtt_proxy.py: runs the round-trip sets and rows instead of the loopback ones")
@@ -821,6 +1177,10 @@ def main():
     if unknown:
         ap.error(f"unknown sets {unknown}; known: {', '.join(SETS)}")
 
+    if args.remember_only and args.no_remember:
+        ap.error("--remember-only and --no-remember exclude each other")
+    args.remember = args.remember_only or (not args.no_remember and not args.tools and args.sets == default_sets)
+
     hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
     want = 4096 if hard == resource.RLIM_INFINITY else min(4096, hard)
     resource.setrlimit(resource.RLIMIT_NOFILE, (want, hard))
@@ -832,16 +1192,28 @@ def main():
     finally:
         bench.cleanup()
     elapsed = time.monotonic() - t0
-    text = rtt_report(bench, started, elapsed) if args.rtt_ms else report(bench, limits, started, elapsed)
-    print(text, flush=True)
     full = not args.quick and not args.tools and args.sets == default_sets and args.schemes == "http,https"
-    if not args.no_readme and full:
-        if args.rtt_ms:
-            write_readme(args.readme, text, RTT_README_BEGIN, RTT_README_END, "## Round-trip benchmark results")
-        else:
-            write_readme(args.readme, text)
-        log(f"tables written into {args.readme}")
-    return 1 if bench.failures else 0
+    if not args.remember_only:
+        text = rtt_report(bench, started, elapsed) if args.rtt_ms else report(bench, limits, started, elapsed)
+        print(text, flush=True)
+        if not args.no_readme and full:
+            if args.rtt_ms:
+                write_readme(args.readme, text, RTT_README_BEGIN, RTT_README_END, "## Round-trip benchmark results")
+            else:
+                write_readme(args.readme, text)
+            log(f"tables written into {args.readme}")
+    if args.remember:
+        text = remember_report(bench, started, elapsed)
+        print(text, flush=True)
+        if not args.no_readme and not args.quick and args.schemes == "http,https":
+            if args.rtt_ms:
+                write_readme(args.readme, text, REMEMBER_RTT_README_BEGIN, REMEMBER_RTT_README_END,
+                             "## Runs that remember, through the round-trip proxy")
+            else:
+                write_readme(args.readme, text, REMEMBER_README_BEGIN, REMEMBER_README_END,
+                             "## Runs that remember")
+            log(f"tables of the runs that remember written into {args.readme}")
+    return 1 if bench.failures or bench.remember_failures else 0
 
 
 if __name__ == "__main__":

@@ -6,6 +6,9 @@
 #   bench/run-bench.sh --quick    fewer runs, tables printed only
 #   bench/run-bench.sh --rtt-ms 40,150   the round-trip sets through bench/rtt_proxy.py at 40 and
 #                                        150 ms (15 to 20 minutes; add --quick for one run of each)
+#   bench/run-bench.sh --remember-only   only the runs that remember (--skip-unchanged, --continue),
+#                                        which both modes above end with; about a minute on loopback,
+#                                        4 minutes with --rtt-ms 40,150 (--no-remember leaves them out)
 # Further options: bench/benchmark.py --help.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

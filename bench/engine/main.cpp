@@ -1,10 +1,13 @@
 // ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N] [--drop-reports]
 //               [--keep-connections] [--connections N] [--per-host M] [--limit-rate KIB]
+//               [--skip-unchanged] [--continue] [--record FILE]
 //
 // Downloads every line of LIST into FOLDER through TDownloader, as a press of "DOWNLOAD ALL" would,
 // with "Overwrite" on and "Display Errors" off. The run's reports are handed over to the main thread
-// as the window would receive them, unless --drop-reports. Exits with 1 when any line failed, 2 on
-// bad arguments.
+// as the window would receive them, unless --drop-reports. --skip-unchanged and --continue need the
+// record of downloads that --record names; with either, a last line on stderr gives the lines
+// downloaded, unchanged and resumed and the bytes fetched by this run. Exits with 1 when any line
+// failed, 2 on bad arguments.
 #include "engine/downloader.h"
 #include "engine/runcontext.h"
 #include "queuedhost.h"
@@ -23,7 +26,9 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N]\n"
                          "                     [--drop-reports] [--keep-connections] [--connections N]\n"
-                         "                     [--per-host M] [--limit-rate KIB]\n");
+                         "                     [--per-host M] [--limit-rate KIB]\n"
+                         "                     [--skip-unchanged] [--continue] [--record FILE]\n"
+                         "--skip-unchanged and --continue need --record.\n");
     return 2;
 }
 
@@ -37,6 +42,8 @@ int main(int argc, char** argv) {
     int workers = 0;
     bool handOver = true;
     bool keepConnections = false;
+    bool skipUnchanged = false, resume = false;
+    QString recordPath;
     engine::DownloadOptions defaults;
     int connections = defaults.connections, perHost = defaults.perHost, limitRate = defaults.limitRateKiB;
     const QStringList args = app.arguments().mid(1);
@@ -60,12 +67,19 @@ int main(int argc, char** argv) {
             perHost = args.at(++i).toInt();
         else if (a == QLatin1String("--limit-rate") && i + 1 < args.size())
             limitRate = args.at(++i).toInt();
+        else if (a == QLatin1String("--skip-unchanged"))
+            skipUnchanged = true;
+        else if (a == QLatin1String("--continue"))
+            resume = true;
+        else if (a == QLatin1String("--record") && i + 1 < args.size())
+            recordPath = args.at(++i);
         else if (a.startsWith(QLatin1String("--")))
             return usage();
         else
             positional << a;
     }
-    if (positional.size() != 2)
+    // A record the benchmark does not name would be a fresh one every run, and remember nothing.
+    if (positional.size() != 2 || ((skipUnchanged || resume) && recordPath.isEmpty()))
         return usage();
 
     QFile listFile(positional.at(0));
@@ -84,6 +98,8 @@ int main(int argc, char** argv) {
     options.connections = connections;
     options.perHost = perHost;
     options.limitRateKiB = limitRate;
+    options.skipUnchanged = skipUnchanged;
+    options.resume = resume;
     options.userAgent = QStringLiteral("Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) "
                                        "Chrome/41.0.2228.0 Safari/537.36");
     engine::SharedOptions shared;
@@ -94,6 +110,7 @@ int main(int argc, char** argv) {
     engine::RunContext run{state, shared, list, host, {}};
     run.network.caFile = caFile;
     run.maxParallel = workers;
+    run.recordPath = recordPath;
 
     if (!engine::SaveFolderWritable(options.saveFolder)) {
         std::fprintf(stderr, "cannot write to %s\n", qUtf8Printable(options.saveFolder));
@@ -106,5 +123,20 @@ int main(int argc, char** argv) {
                  multi ? "multi-threaded" : "sequential", qlonglong(list.count()), qlonglong(host.errors()),
                  qlonglong(host.reports()), handOver ? "handed to the main thread" : "dropped",
                  host.elapsedMs());
+    if (skipUnchanged || resume) {
+        // Counted from the run's records, where every line has one outcome (the counters count a
+        // resumed line among the downloaded ones).
+        using Outcome = engine::LineRecord::Outcome;
+        qint64 downloaded = 0, unchanged = 0, resumed = 0, fetched = 0;
+        for (const engine::LineRecord& r : state.report.records()) {
+            downloaded += r.outcome == Outcome::Downloaded;
+            unchanged += r.outcome == Outcome::Unchanged;
+            resumed += r.outcome == Outcome::Resumed;
+            fetched += r.bytes;
+        }
+        std::fprintf(stderr,
+                     "remembered: %lld downloaded, %lld unchanged, %lld resumed, %lld bytes fetched\n",
+                     qlonglong(downloaded), qlonglong(unchanged), qlonglong(resumed), qlonglong(fetched));
+    }
     return host.errors() > 0 ? 1 : 0;
 }
