@@ -52,6 +52,7 @@ void TDownloader::DownloadNow() {
         m_run.host.runStarted();
         m_run.state.report.clear();
         m_run.state.counters.reset(0);
+        m_run.state.board.clear();
         m_run.state.waits.clear();
         const DownloadOptions options = m_run.options.snapshot();
         m_run.state.rate.setRate(1024.0 * options.limitRateKiB);
@@ -111,8 +112,10 @@ void TDownloader::RunParallel(qsizetype lines) {
 
 void TDownloader::RunSequential() {
     // The count is read again before every line, so lines appended during the run are fetched too.
-    for (qsizetype i = 0; i < m_run.list.count(); ++i)
+    for (qsizetype i = 0; i < m_run.list.count(); ++i) {
+        m_run.state.counters.Total = m_run.list.count();
         DownloadLine(i, false);
+    }
 }
 
 void TDownloader::DownloadLine(qsizetype index, bool parallel) {

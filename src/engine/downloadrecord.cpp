@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace ornivex::engine {
@@ -17,18 +18,28 @@ constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS files(
     folder TEXT NOT NULL, file TEXT NOT NULL, url TEXT NOT NULL, target TEXT NOT NULL,
     etag BLOB, last_modified BLOB, size INTEGER NOT NULL, hash BLOB, time INTEGER NOT NULL,
-    PRIMARY KEY(folder, file));
+    PRIMARY KEY(folder, file)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS files_by_url ON files(folder, url, time);
 CREATE TABLE IF NOT EXISTS parts(
     folder TEXT NOT NULL, part TEXT NOT NULL, url TEXT NOT NULL,
     etag BLOB, last_modified BLOB, as_sent INTEGER NOT NULL,
-    PRIMARY KEY(folder, part));
+    PRIMARY KEY(folder, part)) WITHOUT ROWID;
 CREATE UNIQUE INDEX IF NOT EXISTS parts_by_url ON parts(folder, url);
 )sql";
 
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
+// A statement of the store's cache, bound for one use and reset after it.
+class Statement {
+public:
+    Statement(sqlite3_stmt* stmt, sqlite3* const& db) : stmt(stmt), m_db(db) {}
+    ~Statement() {
+        // Not after the store was closed (found damaged meanwhile): the statement is gone with it.
+        if (stmt && m_db) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return stmt != nullptr; }
 
     void text(int i, const QString& value) {
@@ -54,6 +65,11 @@ struct Statement {
                           sqlite3_column_bytes(stmt, i));
     }
     qint64 numberAt(int i) const { return sqlite3_column_int64(stmt, i); }
+
+    sqlite3_stmt* const stmt;
+
+private:
+    sqlite3* const& m_db;
 };
 
 bool damageCode(int rc) {
@@ -61,18 +77,43 @@ bool damageCode(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
+constexpr const char* kSelectFile = "SELECT target, file, etag, last_modified, size, hash FROM files "
+                                    "WHERE folder = ?1 AND url = ?2 ORDER BY time DESC LIMIT 1";
+constexpr const char* kSelectPart = "SELECT part, etag, last_modified, as_sent FROM parts "
+                                    "WHERE folder = ?1 AND url = ?2";
+// One statement: the URL's earlier ".part" and any other URL's claim on this name go in one step.
+constexpr const char* kInsertPart =
+    "INSERT OR REPLACE INTO parts(folder, part, url, etag, last_modified, as_sent) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
+constexpr const char* kDeletePart = "DELETE FROM parts WHERE folder = ?1 AND url = ?2";
+constexpr const char* kInsertFile =
+    "INSERT OR REPLACE INTO files(folder, file, url, target, etag, "
+    "last_modified, size, hash, time) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+
 } // namespace
 
 DownloadRecord::DownloadRecord(const QString& path) : m_path(path) {
-    if (open())
-        return;
-    close();
-    // A damaged store was set aside: one more try makes a new one.
-    if (m_damaged && !open())
+    if (!open()) {
         close();
+        // A damaged store was set aside: one more try makes a new one.
+        if (!m_damaged || !open()) {
+            close();
+            return;
+        }
+    }
+    m_flusher = std::thread([this] { flushLoop(); });
 }
 
 DownloadRecord::~DownloadRecord() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_flusher.joinable())
+        m_flusher.join();
+    std::lock_guard lock(m_mutex);
+    flush();
     close();
 }
 
@@ -99,7 +140,7 @@ bool DownloadRecord::open() {
     sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     int version = -1;
     {
-        Statement s{prepare("PRAGMA user_version")};
+        Statement s{statement("PRAGMA user_version"), m_db};
         if (!s)
             return false;
         const int rc = sqlite3_step(s.stmt);
@@ -118,9 +159,13 @@ bool DownloadRecord::open() {
 }
 
 void DownloadRecord::close() {
+    for (const auto& [sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
+    m_statements.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_pending.clear();
 }
 
 // Whether a step succeeded. A store found damaged is closed and set aside at once: nothing more is
@@ -143,19 +188,26 @@ void DownloadRecord::setAside() {
     QFile::remove(m_path + QStringLiteral("-shm"));
 }
 
-sqlite3_stmt* DownloadRecord::prepare(const char* sql) {
+sqlite3_stmt* DownloadRecord::statement(const char* sql) {
+    if (!m_db)
+        return nullptr;
+    if (const auto it = m_statements.find(sql); it != m_statements.end())
+        return it->second;
     sqlite3_stmt* stmt = nullptr;
-    if (!m_db || !check(sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr))) {
+    if (!check(sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr))) {
         sqlite3_finalize(stmt);
         return nullptr;
     }
+    m_statements.emplace(sql, stmt);
     return stmt;
 }
 
 std::optional<FileEntry> DownloadRecord::file(const QString& folder, const QString& url) {
     std::lock_guard lock(m_mutex);
-    Statement s{prepare("SELECT target, file, etag, last_modified, size, hash FROM files "
-                        "WHERE folder = ?1 AND url = ?2 ORDER BY time DESC, rowid DESC LIMIT 1")};
+    for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
+        if (it->file && it->folder == folder && it->url == url)
+            return it->file;
+    Statement s{statement(kSelectFile), m_db};
     if (!s)
         return std::nullopt;
     s.text(1, folder);
@@ -163,13 +215,21 @@ std::optional<FileEntry> DownloadRecord::file(const QString& folder, const QStri
     const int rc = sqlite3_step(s.stmt);
     if (!check(rc) || rc != SQLITE_ROW)
         return std::nullopt;
-    return FileEntry{s.textAt(0), s.textAt(1), {s.blobAt(2), s.blobAt(3)}, s.numberAt(4), s.blobAt(5)};
+    FileEntry entry{s.textAt(0), s.textAt(1), {s.blobAt(2), s.blobAt(3)}, s.numberAt(4), s.blobAt(5)};
+    // A file that another URL's body has taken meanwhile is no longer this URL's.
+    const bool taken = std::any_of(m_pending.begin(), m_pending.end(), [&](const Pending& p) {
+        return p.file && p.folder == folder && p.file->file == entry.file && p.url != url;
+    });
+    return taken ? std::nullopt : std::optional<FileEntry>(std::move(entry));
 }
 
 std::optional<PartEntry> DownloadRecord::part(const QString& folder, const QString& url) {
     std::lock_guard lock(m_mutex);
-    Statement s{
-        prepare("SELECT part, etag, last_modified, as_sent FROM parts WHERE folder = ?1 AND url = ?2")};
+    // The last gathered write of the URL tells: its ".part", or none (forgotten, or the file saved).
+    for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
+        if (it->folder == folder && it->url == url)
+            return it->file ? std::nullopt : it->part;
+    Statement s{statement(kSelectPart), m_db};
     if (!s)
         return std::nullopt;
     s.text(1, folder);
@@ -177,62 +237,100 @@ std::optional<PartEntry> DownloadRecord::part(const QString& folder, const QStri
     const int rc = sqlite3_step(s.stmt);
     if (!check(rc) || rc != SQLITE_ROW)
         return std::nullopt;
-    return PartEntry{s.textAt(0), {s.blobAt(1), s.blobAt(2)}, s.numberAt(3) != 0};
+    PartEntry entry{s.textAt(0), {s.blobAt(1), s.blobAt(2)}, s.numberAt(3) != 0};
+    // A ".part" that another URL's transfer has claimed meanwhile is no longer this URL's.
+    const bool taken = std::any_of(m_pending.begin(), m_pending.end(), [&](const Pending& p) {
+        return !p.file && p.part && p.folder == folder && p.part->part == entry.part && p.url != url;
+    });
+    return taken ? std::nullopt : std::optional<PartEntry>(std::move(entry));
 }
 
-void DownloadRecord::notePart(const QString& folder, const QString& url, const PartEntry& part) {
-    std::lock_guard lock(m_mutex);
-    // One statement: the URL's earlier ".part" and any other URL's claim on this name go in one step.
-    Statement s{prepare("INSERT OR REPLACE INTO parts(folder, part, url, etag, last_modified, as_sent) "
-                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6)")};
-    if (!s)
-        return;
-    s.text(1, folder);
-    s.text(2, part.part);
-    s.text(3, url);
-    s.blob(4, part.validators.etag);
-    s.blob(5, part.validators.lastModified);
-    s.number(6, part.asSent ? 1 : 0);
-    check(sqlite3_step(s.stmt));
+void DownloadRecord::notePart(const QString& folder, const QString& url, const PartEntry& part, bool now) {
+    add({folder, url, std::nullopt, part, 0});
+    if (now) {
+        std::lock_guard lock(m_mutex);
+        flush();
+    }
 }
 
 void DownloadRecord::forgetPart(const QString& folder, const QString& url) {
-    std::lock_guard lock(m_mutex);
-    Statement s{prepare("DELETE FROM parts WHERE folder = ?1 AND url = ?2")};
-    if (!s)
-        return;
-    s.text(1, folder);
-    s.text(2, url);
-    check(sqlite3_step(s.stmt));
+    add({folder, url, std::nullopt, std::nullopt, 0});
 }
 
 void DownloadRecord::noteFile(const QString& folder, const QString& url, const FileEntry& entry) {
+    add({folder, url, entry, std::nullopt, QDateTime::currentMSecsSinceEpoch()});
+}
+
+void DownloadRecord::add(Pending pending) {
     std::lock_guard lock(m_mutex);
-    if (!m_db || !check(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)))
+    if (!m_db)
         return;
-    bool ok = false;
-    {
-        Statement s{
-            prepare("INSERT OR REPLACE INTO files(folder, file, url, target, etag, last_modified, size, "
-                    "hash, time) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")};
-        Statement forget{prepare("DELETE FROM parts WHERE folder = ?1 AND url = ?2")};
-        if (s && forget) {
-            s.text(1, folder);
-            s.text(2, entry.file);
-            s.text(3, url);
-            s.text(4, entry.target);
-            s.blob(5, entry.validators.etag);
-            s.blob(6, entry.validators.lastModified);
-            s.number(7, entry.size);
-            s.blob(8, entry.hash);
-            s.number(9, QDateTime::currentMSecsSinceEpoch());
-            forget.text(1, folder);
-            forget.text(2, url);
-            ok = check(sqlite3_step(s.stmt)) && check(sqlite3_step(forget.stmt));
-        }
+    if (m_pending.empty()) {
+        m_firstPending = std::chrono::steady_clock::now();
+        m_wake.notify_all();
     }
-    if (m_db)
-        sqlite3_exec(m_db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    m_pending.push_back(std::move(pending));
+}
+
+void DownloadRecord::flushLoop() {
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+        if (m_stopping)
+            break;
+        m_wake.wait_until(lock, m_firstPending + kFlushDelay, [this] { return m_stopping; });
+        flush();
+    }
+}
+
+// Commits what was gathered in one transaction. When the store is busy (another program writes), it
+// stays gathered for the next try.
+void DownloadRecord::flush() {
+    if (m_pending.empty() || !m_db ||
+        !check(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)))
+        return;
+    bool ok = true;
+    for (const Pending& p : m_pending) {
+        Statement s{statement(p.file ? kInsertFile : p.part ? kInsertPart : kDeletePart), m_db};
+        if (!s) {
+            ok = false;
+            break;
+        }
+        s.text(1, p.folder);
+        if (p.file) {
+            Statement forget{statement(kDeletePart), m_db};
+            s.text(2, p.file->file);
+            s.text(3, p.url);
+            s.text(4, p.file->target);
+            s.blob(5, p.file->validators.etag);
+            s.blob(6, p.file->validators.lastModified);
+            s.number(7, p.file->size);
+            s.blob(8, p.file->hash);
+            s.number(9, p.time);
+            ok = check(sqlite3_step(s.stmt)) && forget;
+            if (ok) {
+                forget.text(1, p.folder);
+                forget.text(2, p.url);
+                ok = check(sqlite3_step(forget.stmt));
+            }
+        } else if (p.part) {
+            s.text(2, p.part->part);
+            s.text(3, p.url);
+            s.blob(4, p.part->validators.etag);
+            s.blob(5, p.part->validators.lastModified);
+            s.number(6, p.part->asSent ? 1 : 0);
+            ok = check(sqlite3_step(s.stmt));
+        } else {
+            s.text(2, p.url);
+            ok = check(sqlite3_step(s.stmt));
+        }
+        if (!ok)
+            break;
+    }
+    if (!m_db)
+        return; // found damaged on the way: closed and set aside
+    sqlite3_exec(m_db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    m_pending.clear();
 }
 
 } // namespace ornivex::engine

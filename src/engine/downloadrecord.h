@@ -3,8 +3,13 @@
 #include "engine/validators.h"
 
 #include <QString>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,8 +36,14 @@ struct PartEntry {
 // transfers. It is a help, never a condition: a store that is missing, locked or damaged answers
 // nothing and keeps nothing, and the run fetches as if it had never been. A damaged store is set aside
 // (its name with ".damaged") and the next one starts empty. One store is used by all lines of a run.
+//
+// Writes are gathered and committed together by a thread of the store's within kFlushDelay (a
+// transaction per line cost a run of small files more than the files): a crash or a kill loses at most
+// the entries of that moment. Until then the store answers from what it gathered.
 class DownloadRecord {
 public:
+    static constexpr std::chrono::milliseconds kFlushDelay{100};
+
     explicit DownloadRecord(const QString& path);
     ~DownloadRecord();
     DownloadRecord(const DownloadRecord&) = delete;
@@ -42,8 +53,9 @@ public:
 
     std::optional<FileEntry> file(const QString& folder, const QString& url);
     std::optional<PartEntry> part(const QString& folder, const QString& url);
-    // A transfer of the URL writes into this ".part"; any other URL's claim on the same name ends.
-    void notePart(const QString& folder, const QString& url, const PartEntry& part);
+    // A transfer of the URL writes into this ".part"; any other URL's claim on the same name ends. now:
+    // committed at once, with whatever else was gathered.
+    void notePart(const QString& folder, const QString& url, const PartEntry& part, bool now = false);
     void forgetPart(const QString& folder, const QString& url);
     // The URL's body got its final name: the file is kept and the URL's ".part" is forgotten.
     void noteFile(const QString& folder, const QString& url, const FileEntry& entry);
@@ -52,16 +64,34 @@ public:
     static QString FolderKey(const QString& folder);
 
 private:
+    // A write not yet committed: a file, a ".part" (none: forgotten).
+    struct Pending {
+        QString folder;
+        QString url;
+        std::optional<FileEntry> file;
+        std::optional<PartEntry> part;
+        qint64 time = 0;
+    };
+
     bool open();
     bool check(int rc);
     void setAside();
-    sqlite3_stmt* prepare(const char* sql);
+    sqlite3_stmt* statement(const char* sql);
     void close();
+    void add(Pending pending);
+    void flush();
+    void flushLoop();
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
     QString m_path;
     sqlite3* m_db = nullptr;
     bool m_damaged = false;
+    bool m_stopping = false;
+    std::unordered_map<const char*, sqlite3_stmt*> m_statements; // by their text, which is a literal
+    std::vector<Pending> m_pending;
+    std::chrono::steady_clock::time_point m_firstPending;
+    std::thread m_flusher;
 };
 
 } // namespace ornivex::engine

@@ -24,8 +24,9 @@ constexpr QLatin1StringView kShareDomain("dropbox.com");
 class DownloadSink final : public FetchSink {
 public:
     // create: makes the transfer file when it is not open yet once a body begins.
-    DownloadSink(RunContext& run, TransferFile& file, LineMemory& memory, std::function<bool()> create)
-        : m_run(run), m_file(file), m_memory(memory), m_create(std::move(create)) {}
+    DownloadSink(RunContext& run, TransferFile& file, LineMemory& memory, TransferBoard::Slot& slot,
+                 std::function<bool()> create)
+        : m_run(run), m_file(file), m_memory(memory), m_slot(slot), m_create(std::move(create)) {}
 
     bool begin(const BodyStart& start) override {
         if ((!m_file.isOpen() && !m_create()) || !m_file.startAt(start.offset))
@@ -34,7 +35,7 @@ public:
         m_offset = start.offset;
         if (m_memory.wantsHash(start))
             m_hash.emplace();
-        m_memory.notePart(m_file.path(), start);
+        m_memory.partBegun(m_file.path(), start);
         return true;
     }
     bool write(const char* data, size_t size) override {
@@ -54,6 +55,8 @@ public:
     }
 
     bool progress(qint64 received, qint64 announced, const QByteArray& transferEncoding) override {
+        m_slot.progress(received, announced, m_offset);
+        m_memory.goingOn();
         // Only a changed percentage crosses to the UI thread: a fast transfer sends thousands of
         // progress events, and the bar can show just a hundred positions.
         if (const auto percent = ProgressPercent(received, announced, transferEncoding);
@@ -65,12 +68,16 @@ public:
         return !m_run.state.StopRequested.load();
     }
 
-    bool cancelled() const override { return m_run.state.StopRequested.load(); }
+    bool cancelled() const override {
+        m_memory.goingOn(); // also while nothing arrives
+        return m_run.state.StopRequested.load();
+    }
 
 private:
     RunContext& m_run;
     TransferFile& m_file;
     LineMemory& m_memory;
+    TransferBoard::Slot& m_slot;
     std::function<bool()> m_create;
     std::optional<BodyHash> m_hash;
     bool m_begun = false;
@@ -110,9 +117,9 @@ LineOutcome failed(QString error) {
     return o;
 }
 
-bool createTransferFile(RunContext& run, NameClaims::Reservation& names, TransferFile& file) {
+bool createTransferFile(RunContext& run, NameClaims::Reservation& names, TransferFile& file, bool locked) {
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        if (file.create(names.transferPath()))
+        if (file.create(names.transferPath(), locked))
             return true;
         if (file.systemError() != EEXIST)
             return false;
@@ -134,8 +141,9 @@ NameClaims::Reservation reserveNames(RunContext& run, const DownloadOptions& opt
 
 // A whole body that is the saved file again, or a 304: the saved file stays as it is, and the ".part"
 // of this attempt (or an older one of the line's) goes.
-LineOutcome keptUnchanged(const QString& transferPath, LineMemory& memory, long status) {
-    QFile::remove(transferPath);
+LineOutcome keptUnchanged(const TransferFile& file, LineMemory& memory, long status) {
+    if (!file.path().isEmpty())
+        QFile::remove(file.path());
     memory.forgetPart();
     LineOutcome o;
     o.ok = o.unchanged = true;
@@ -147,7 +155,7 @@ LineOutcome keptUnchanged(const QString& transferPath, LineMemory& memory, long 
 
 // Steps from the choice of the names to the final move. Every failure comes back as a message.
 LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
-                     FetchRequest request, LineMemory& memory) {
+                     FetchRequest request, LineMemory& memory, TransferBoard::Slot& slot) {
     memory.recall();
     bool known = false;
     NameClaims::Reservation names = reserveNames(run, options, targetPath, memory, known);
@@ -164,15 +172,16 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     // Asked whether the saved file changed, the line makes its ".part" only when a body comes: an
     // unchanged file costs no entry in the folder.
     const bool late = !reusing && !request.ifChanged.empty();
-    const auto create = [&run, &names, &file] {
-        return createTransferFile(run, names, file);
+    // A ".part" that the record will name is locked while it is written: another run may look for it.
+    const auto create = [&run, &names, &file, locked = memory.active()] {
+        return createTransferFile(run, names, file, locked);
     };
     FetchResult result;
     QByteArray hash;
     while (true) {
         if (!file.isOpen() && !late && !create())
             return failed(file.error());
-        DownloadSink sink(run, file, memory, create);
+        DownloadSink sink(run, file, memory, slot, create);
         result = HttpGet(request, sink);
         hash = sink.hash();
         // A body that began anew no longer ends where the request to continue it thought.
@@ -204,22 +213,26 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
         o.transient = result.ok ? false : result.transient;
         o.retryAfterSec = result.retryAfterSec;
         removeIfEmpty(names.transferPath());
-        if (QFileInfo::exists(names.transferPath()))
+        if (QFileInfo::exists(names.transferPath())) {
             o.partLeft = names.transferPath();
+            memory.partLeft();
+        }
         return o;
     }
     if (result.notModified)
-        return keptUnchanged(names.transferPath(), memory, result.status);
+        return keptUnchanged(file, memory, result.status);
     // A whole body that arrives after a stop keeps its ".part" name.
     if (run.state.StopRequested.load()) {
+        memory.partLeft();
         o.ok = true;
         return o;
     }
     if (memory.sameAsSaved(result.body.validators, hash, file.size()))
-        return keptUnchanged(names.transferPath(), memory, result.status);
+        return keptUnchanged(file, memory, result.status);
     o.change = memory.changeOf(result.body.validators, hash, file.size());
     if (!run.state.names.commit(names, o.error)) {
         o.partLeft = names.transferPath();
+        memory.partLeft();
         return o;
     }
     o.ok = true;
@@ -288,6 +301,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     RunCounters& counters = run.state.counters;
     LineOutcome outcome;
     QString requestUrl = line;
+    std::optional<TransferBoard::Slot> slot;
     bool counted = false;
     int attempts = 0;
     // Whatever goes wrong inside one line (even an allocation that fails) ends that line as a failure
@@ -312,6 +326,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         request.caches = &run.state.caches;
         LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder,
                           requestUrl, outputName);
+        slot.emplace(run.state.board, lineNumber, outputName);
         const int maxAttempts = options.retryFailed ? 4 : 1;
         ++counters.Downloading;
         counted = true;
@@ -326,7 +341,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
             }
             ++attempts;
             request.driver = drivers ? &drivers->pick(host.key, host.secure) : nullptr;
-            outcome = transfer(run, options, targetPath, request, memory);
+            outcome = transfer(run, options, targetPath, request, memory, *slot);
             turn = {};
             if (outcome.multiplexed)
                 run.state.waits.setMultiplexed(host.key);
@@ -350,6 +365,12 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     }
     if (counted)
         --counters.Downloading;
+    // The line leaves the board with what became of it.
+    const auto leaveBoard = [&slot](LineRecord::Outcome o) {
+        if (slot)
+            slot->finish(OutcomeText(o));
+        slot.reset();
+    };
 
     record.status = outcome.status;
     record.bytes = outcome.bytes;
@@ -367,6 +388,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         if (outcome.resumedFrom > 0)
             record.note += (record.note.isEmpty() ? QString() : QStringLiteral("; ")) +
                            QStringLiteral("continued from byte %1").arg(outcome.resumedFrom);
+        leaveBoard(record.outcome);
         record.seconds = clock.elapsed() / 1000.0;
         run.host.lineFinished(record);
         run.state.report.add(std::move(record));
@@ -378,6 +400,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     if (attempts > 1)
         outcome.error += QStringLiteral(" (%1 attempts)").arg(attempts);
     record.outcome = outcome.cut ? LineRecord::Outcome::Stopped : LineRecord::Outcome::Failed;
+    leaveBoard(record.outcome);
     record.error = outcome.error;
     record.seconds = clock.elapsed() / 1000.0;
     run.host.lineFinished(record);

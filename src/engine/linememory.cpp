@@ -54,6 +54,8 @@ void LineMemory::recall() {
     m_earlier.reset();
     m_saved.reset();
     m_part.reset();
+    m_notedPart = false;
+    m_begun.reset();
     if (!m_record)
         return;
     m_earlier = m_record->file(m_key, m_url);
@@ -101,16 +103,37 @@ LineRecord::Change LineMemory::changeOf(const Validators& validators, const QByt
                                                            : LineRecord::Change::Changed;
 }
 
-void LineMemory::notePart(const QString& transferPath, const BodyStart& start) {
-    if (m_record)
-        m_record->notePart(m_key, m_url,
-                           {transferPath.mid(transferPath.lastIndexOf(QLatin1Char('/')) + 1),
-                            start.validators, start.asSent});
+void LineMemory::partBegun(const QString& transferPath, const BodyStart& start) {
+    if (!m_record)
+        return;
+    m_begun = PartEntry{transferPath.mid(transferPath.lastIndexOf(QLatin1Char('/')) + 1), start.validators,
+                        start.asSent};
+    m_noteAt = std::chrono::steady_clock::now() + DownloadRecord::kFlushDelay;
+}
+
+// Committed at once: from now on a kill leaves a ".part" that the next run knows.
+void LineMemory::goingOn() {
+    if (m_begun && std::chrono::steady_clock::now() >= m_noteAt) {
+        m_record->notePart(m_key, m_url, *m_begun, true);
+        m_begun.reset();
+        m_notedPart = true;
+    }
+}
+
+void LineMemory::partLeft() {
+    if (m_begun) {
+        m_record->notePart(m_key, m_url, *m_begun);
+        m_begun.reset();
+        m_notedPart = true;
+    }
 }
 
 void LineMemory::forgetPart() {
-    if (m_record)
+    if (m_record && (m_part || m_notedPart))
         m_record->forgetPart(m_key, m_url);
+    m_part.reset();
+    m_notedPart = false;
+    m_begun.reset();
 }
 
 void LineMemory::noteFile(const QString& finalPath, const Validators& validators, qint64 size,

@@ -4,6 +4,7 @@
 #include "engine/runreport.h"
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace ornivex::engine {
@@ -38,7 +39,12 @@ public:
     bool sameAsSaved(const Validators& validators, const QByteArray& hash, qint64 size) const;
     LineRecord::Change changeOf(const Validators& validators, const QByteArray& hash, qint64 size) const;
 
-    void notePart(const QString& transferPath, const BodyStart& start);
+    // A body began in this ".part". The record hears of it only once the transfer has gone on for a
+    // while (goingOn), or when it ends with the ".part" left (partLeft): a transfer that ends at once
+    // never needed it, and most files of a run are such.
+    void partBegun(const QString& transferPath, const BodyStart& start);
+    void goingOn();
+    void partLeft();
     void forgetPart();
     void noteFile(const QString& finalPath, const Validators& validators, qint64 size,
                   const QByteArray& hash);
@@ -56,6 +62,9 @@ private:
     std::optional<FileEntry> m_earlier; // the last file of the URL in the folder, if any
     std::optional<FileEntry> m_saved;
     std::optional<PartEntry> m_part;
+    bool m_notedPart = false;         // this line told the record of a ".part" since it looked it up
+    std::optional<PartEntry> m_begun; // a ".part" the record has not heard of yet
+    std::chrono::steady_clock::time_point m_noteAt;
 };
 
 } // namespace ornivex::engine

@@ -7,6 +7,7 @@
 #include "engine/nameclaims.h"
 #include "engine/ratelimit.h"
 #include "engine/runreport.h"
+#include "engine/transferboard.h"
 #include "engine/transferdriver.h"
 
 #include <QtGlobal>
@@ -40,6 +41,8 @@ struct RunState {
     std::atomic<bool> StopRequested{false};
     RunCounters counters;
     RunReport report;
+    // The transfers in flight and the run's bytes, for the views of a run.
+    TransferBoard board;
     NameClaims names;
     HostWaits waits;
     // Set by the run driver before the first line when the run keeps connections; dropped at its end.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ void TransferFile::setError(const QString& what, int err) {
         what + QLatin1Char(' ') + m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
 }
 
-bool TransferFile::create(const QString& path) {
+bool TransferFile::create(const QString& path, bool locked) {
     m_path = path;
     m_written = 0;
     m_start = 0;
@@ -55,6 +56,8 @@ bool TransferFile::create(const QString& path) {
         setError(QStringLiteral("Cannot create file"), errno);
         return false;
     }
+    if (locked)
+        ::flock(fd, LOCK_EX | LOCK_NB);
     m_fd = fd;
     return true;
 }
@@ -67,8 +70,9 @@ bool TransferFile::reuse(const QString& path) {
     m_errno = 0;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = fd < 0 ? errno : EINVAL;
+    const bool usable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!usable || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = fd < 0 ? errno : usable ? EBUSY : EINVAL;
         if (fd >= 0)
             ::close(fd);
         setError(QStringLiteral("Cannot open file"), err);

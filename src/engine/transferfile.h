@@ -26,9 +26,12 @@ public:
     TransferFile& operator=(const TransferFile&) = delete;
 
     // Creates the file. On failure error() tells why and systemError() holds the errno.
-    bool create(const QString& path);
+    // locked: held (flock) while it is written, so that no other run, of this process or another,
+    // continues it meanwhile (see reuse()).
+    bool create(const QString& path, bool locked = false);
     // Opens an existing regular file (never through a symbolic link) to continue or replace it; the
-    // body starts at startAt(). On failure error() and systemError() tell why.
+    // body starts at startAt(). A file that another transfer holds open (here or in another process)
+    // fails with EBUSY. On failure error() and systemError() tell why.
     bool reuse(const QString& path);
     // Where the body goes on: the file is cut to offset bytes and written from there.
     bool startAt(qint64 offset);

@@ -247,6 +247,9 @@ TEST_F(CommandLineRun, KilledTwiceThenContinuedToAWholeFile) {
             QThread::msleep(10);
             partSize = QFileInfo(folder.file("big.bin.part")).size();
         }
+        // A transfer is named in the record once it has gone on for a moment (a kill before that leaves
+        // a ".part" that no run continues).
+        QThread::msleep(500);
         ornivex.kill();
         ASSERT_TRUE(ornivex.waitForFinished());
         partSize = QFileInfo(folder.file("big.bin.part")).size();

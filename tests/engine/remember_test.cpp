@@ -406,6 +406,39 @@ TEST_F(Remember, StoppedTwiceThenWhole) {
     EXPECT_EQ(dir.read("f.bin"), QByteArray::fromStdString(body));
 }
 
+// Another run (as another process of the program would) that finds the ".part" a transfer is still
+// writing leaves it alone.
+TEST_F(Remember, APartBeingWrittenIsNotContinuedByAnotherRun) {
+    use(false, true);
+    const std::string body = randomBytes(300000, 11);
+    resource.set(body, "\"a\"");
+    resource.cutAt = 100000;
+    resource.stall = true;
+    list.setLines({url()});
+    engine::TDownloader::Start(run);
+    while (resource.cutAt >= 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400)); // long enough to be in the record
+
+    engine::RunState otherState;
+    RecordingHost otherHost;
+    engine::UrlList otherList;
+    otherList.setLines({url()});
+    engine::RunContext other{otherState, options, otherList, otherHost, network()};
+    other.recordPath = run.recordPath;
+    engine::TDownloader::Start(other);
+    ASSERT_TRUE(otherHost.waitFinished());
+    const auto records = otherState.report.records();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].outcome, Outcome::Downloaded) << records[0].error.toStdString();
+    EXPECT_EQ(dir.read("f.bin"), QByteArray::fromStdString(body));
+
+    state.StopRequested = true;
+    ASSERT_TRUE(host.waitFinished());
+    EXPECT_EQ(dir.entries(), (QStringList{"f.bin", "f.bin.part"}));
+    EXPECT_EQ(dir.read("f.bin.part"), QByteArray::fromStdString(body.substr(0, 100000)));
+}
+
 // A ".part" that the record does not name is not ours: it stays as it is, and with either option on
 // repeated failing runs reuse the one ".part" they leave.
 TEST_F(Remember, OnlyTheRecordedPartIsTouchedAndPartsDoNotPileUp) {
