@@ -16,6 +16,8 @@
 #include "ui/listappender.h"
 #include "ui/listmirror.h"
 #include "ui/runstatus.h"
+#include "ui/runview.h"
+
 #include "ui/savecsv.h"
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"
@@ -40,6 +42,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -255,6 +258,8 @@ void TAppForm::buildLayout() {
     Memo1->setPlainText(sampleList(m_makerWebSite));
     PageControl1->addTab(Memo1, QStringLiteral("URL List"));
     PageControl1->addTab(Memo2, QStringLiteral("Error Log"));
+    m_runView = new RunView(*m_session, *m_desktop, this);
+    PageControl1->addTab(m_runView->transfersTable(), QStringLiteral("Transfers"));
     column->addWidget(PageControl1, 1);
 
     QHBoxLayout* row = nullptr;
@@ -339,6 +344,7 @@ void TAppForm::buildLayout() {
     m_statusText->setObjectName(QStringLiteral("StatusPanel"));
     m_statusText->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(m_statusText, 1);
+    StatusBar1->addPermanentWidget(m_runView->progressLabel());
     setStatusBar(StatusBar1);
 
     Panel4->setVisible(false);
@@ -401,7 +407,10 @@ void TAppForm::connectHandlers() {
     on(TimerMultiThreadStatus, &QTimer::timeout, &TAppForm::TimerMultiThreadStatusTimer);
     connectRun();
     // A scheduled run starts as a click of the start button would start it.
-    connect(m_session, &app::Session::scheduledRunDue, BitBtn1, &QPushButton::click);
+    connect(m_session, &app::Session::scheduledRunDue, this, [this] {
+        m_runView->setScheduled(true);
+        BitBtn1->click();
+    });
 }
 
 void TAppForm::bindOptions() {
@@ -613,6 +622,7 @@ void TAppForm::IslemTamam(quint32 elapsedMs) {
     ProgressBar1->setVisible(false);
     showRunPhase();
     showRunAfterwards();
+    m_runView->runFinished();
     m_desktop->beep();
 }
 
@@ -668,6 +678,7 @@ void TAppForm::connectRun() {
             QApplication::setOverrideCursor(Qt::BusyCursor);
             m_busyCursor = true;
         }
+        m_runView->runStarted();
     });
     connect(run, &app::RunHandOver::statusTimerWanted, TimerMultiThreadStatus, qOverload<>(&QTimer::start));
     connect(run, &app::RunHandOver::fetchStarted, this,

@@ -30,6 +30,7 @@ namespace ornivex::ui {
 class Desktop;
 class ListAppender;
 class ListMirror;
+class RunView;
 
 // What the main window is created with. The program passes its own executable and the real desktop;
 // tests pass a copy of the executable in a temporary folder, a recording desktop and a short second.
@@ -148,6 +149,7 @@ private:
     QAction* RetryFailedLines1;
     QAction* SaveRunReport1;
     QAction* ShowChanges1;
+    RunView* m_runView = nullptr;
     QAction* URLGrabber1;
     QAction* Scheduler1;
     QAction* Exit1;

@@ -45,6 +45,8 @@ public:
     // Opens an http or https address in the browser, or a local folder in the file manager. Failures are
     // not reported.
     virtual void openUrl(const QUrl& url) = 0;
+    // A desktop notification with a button that opens folder; nothing where the desktop has none.
+    virtual void notify(const QString& title, const QString& text, const QString& folder) = 0;
     virtual void beep() = 0;
 
     // Starts the program's executable again, without arguments.

@@ -108,6 +108,10 @@ void SystemDesktop::openUrl(const QUrl& url) {
         QDesktopServices::openUrl(url);
 }
 
+void SystemDesktop::notify(const QString& title, const QString& text, const QString& folder) {
+    m_notifier.notify(title, text, folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder));
+}
+
 void SystemDesktop::beep() {
     QApplication::beep();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/desktop.h"
+#include "ui/desktopnotifier.h"
 
 namespace ornivex::ui {
 
@@ -15,9 +16,13 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& filter) override;
     int execModal(QDialog& dialog) override;
     void openUrl(const QUrl& url) override;
+    void notify(const QString& title, const QString& text, const QString& folder) override;
     void beep() override;
     bool startProgram(const QString& executablePath) override;
     void endProcessNow() override;
+
+private:
+    DesktopNotifier m_notifier;
 };
 
 } // namespace ornivex::ui

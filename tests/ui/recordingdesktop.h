@@ -55,6 +55,9 @@ public:
         return dialog.result();
     }
     void openUrl(const QUrl& url) override { openedUrls.push_back(url); }
+    void notify(const QString& title, const QString& text, const QString& folder) override {
+        notifications.push_back(title + u'|' + text + u'|' + folder);
+    }
     void beep() override { ++beeps; }
     bool startProgram(const QString& executablePath) override {
         startedPrograms.push_back(executablePath);
@@ -93,6 +96,7 @@ public:
 
     QStringList folderDialogs;
     std::vector<QUrl> openedUrls;
+    QStringList notifications;
     QStringList startedPrograms;
     int modalCount = 0;
     std::atomic<int> beeps{0};
