@@ -29,7 +29,13 @@ const QString kStopping = QStringLiteral("Stopping...");
 } // namespace
 
 TFormURLGrabber* TFormURLGrabber::Open(TAppForm& form) {
+    // The newest window still open, which the new one steps away from.
+    TFormURLGrabber* previous = nullptr;
+    for (TFormURLGrabber* open : form.findChildren<TFormURLGrabber*>(QString(), Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            previous = open;
     auto* window = new TFormURLGrabber(form.session().grabs(), form.desktop(), form.makerWebSite(), &form);
+    window->m_previous = previous;
     window->show();
     return window;
 }
@@ -137,7 +143,12 @@ void TFormURLGrabber::showEvent(QShowEvent* event) {
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    CentreOnScreen(*this);
+    // Down and right of the window opened before it, so that it is not hidden behind it.
+    if (m_previous && m_previous->isVisible())
+        CascadeAfter(*this, *m_previous);
+    else
+        CentreOnScreen(*this);
+    m_previous = nullptr;
     Button1->setFocus();
 }
 

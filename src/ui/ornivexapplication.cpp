@@ -1,11 +1,13 @@
 #include "ui/ornivexapplication.h"
 
+#include "ui/screenplace.h"
 #include "ui/standarderror.h"
 
 namespace ornivex::ui {
 
 OrnivexApplication::OrnivexApplication(int& argc, char** argv, Desktop& desktop)
     : QApplication(argc, argv), m_desktop(desktop) {
+    installEventFilter(new DialogsOnScreen(this));
 }
 
 bool OrnivexApplication::notify(QObject* receiver, QEvent* event) {
