@@ -97,6 +97,9 @@ protected:
 private:
     void buildMenus();
     void buildLayout();
+    // How keyboards reach the controls (appformaccess.cpp): mnemonics, the start button's and the menu
+    // bar's keys.
+    void buildAccess();
     void connectHandlers();
     void FormCreate();
     // Every option's control follows the session's value, and a user's change goes to the session.

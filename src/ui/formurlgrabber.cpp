@@ -92,17 +92,17 @@ void TFormURLGrabber::buildLayout(const QString& startAddress) {
         return b;
     };
 
-    Label2 = label("Label2", QStringLiteral("URL:"));
+    Label2 = label("Label2", QStringLiteral("&URL:"));
     Edit1 = edit("Edit1", startAddress);
-    Label1 = label("Label1", QStringLiteral("Contains:"));
+    Label1 = label("Label1", QStringLiteral("&Contains:"));
     Edit2 = edit("Edit2", QString());
     Label3 = label("Label3", QString());
-    RadioButton3 = radio("RadioButton3", QStringLiteral("All Domain Names"));
-    RadioButton1 = radio("RadioButton1", QStringLiteral("Domain Name"));
-    RadioButton2 = radio("RadioButton2", QStringLiteral("Subdomain Name Only"));
+    RadioButton3 = radio("RadioButton3", QStringLiteral("&All Domain Names"));
+    RadioButton1 = radio("RadioButton1", QStringLiteral("&Domain Name"));
+    RadioButton2 = radio("RadioButton2", QStringLiteral("&Subdomain Name Only"));
     RadioButton3->setChecked(true);
     Button1 = button("Button1", kStart);
-    Button2 = button("Button2", QStringLiteral("Close"));
+    Button2 = button("Button2", QStringLiteral("C&lose"));
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -110,6 +110,9 @@ void TFormURLGrabber::buildLayout(const QString& startAddress) {
     m_statusText->setObjectName(QStringLiteral("StatusPanel"));
     m_statusText->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(m_statusText, 1);
+    // Alt+U and Alt+C go to the fields.
+    Label2->setBuddy(Edit1);
+    Label1->setBuddy(Edit2);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(8, 8, 8, 4);

@@ -1,5 +1,6 @@
 #include "ui/ornivexapplication.h"
 
+#include "ui/altletterguard.h"
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"
 
@@ -7,6 +8,7 @@ namespace ornivex::ui {
 
 OrnivexApplication::OrnivexApplication(int& argc, char** argv, Desktop& desktop)
     : QApplication(argc, argv), m_desktop(desktop) {
+    installEventFilter(new AltLetterGuard(this));
     installEventFilter(new DialogsOnScreen(this));
 }
 
