@@ -97,8 +97,8 @@ protected:
 private:
     void buildMenus();
     void buildLayout();
-    // How keyboards reach the controls (appformaccess.cpp): mnemonics, the start button's and the menu
-    // bar's keys.
+    // How keyboards and screen readers reach the controls (appformaccess.cpp): mnemonics, the start
+    // button's and the menu bar's keys, accessible names.
     void buildAccess();
     void connectHandlers();
     void FormCreate();

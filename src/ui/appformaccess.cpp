@@ -1,16 +1,21 @@
-// The main window's keys.
+// The main window's keys and accessible names.
 
 #include "ui/appform.h"
+#include "ui/visiblecaption.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabWidget>
 
@@ -89,6 +94,34 @@ void TAppForm::buildAccess() {
         style->setParent(menuBar());
         menuBar()->setStyle(style);
     }
+
+    // Names for screen readers where no caption gives one.
+    const std::pair<QWidget*, const char*> names[] = {
+        {Memo1, "URL List"},
+        {Memo2, "Error Log"},
+        {Edit1, "Save to Folder"},
+        {ComboBox1, "User Agent"},
+        {PageControl1, "Lists"},
+        {ProgressBar1, "Download Progress"},
+        {StatusBar1, "Status"},
+        {m_statusText, "Status Text"},
+        {menuBar(), "Menu Bar"},
+        {Memo1->horizontalScrollBar(), "URL List Horizontal Scroll Bar"},
+        {Memo1->verticalScrollBar(), "URL List Vertical Scroll Bar"},
+        {Memo2->horizontalScrollBar(), "Error Log Horizontal Scroll Bar"},
+        {Memo2->verticalScrollBar(), "Error Log Vertical Scroll Bar"},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(QString::fromLatin1(name));
+    // A combo box reads out its value (on Linux its label is a relation): its field and list get the name.
+    ComboBox1->lineEdit()->setAccessibleName(QStringLiteral("User Agent"));
+    ComboBox1->view()->setAccessibleName(QStringLiteral("User Agents"));
+    for (QAction* title : menuBar()->actions())
+        if (title->menu())
+            title->menu()->setAccessibleName(VisibleCaption(title->text()));
+    BitBtn1->setAccessibleDescription(
+        QStringLiteral("Starts downloading every line of the URL list, or stops "
+                       "the run going on (F5)"));
 }
 
 } // namespace ornivex::ui

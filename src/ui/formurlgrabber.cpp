@@ -110,9 +110,13 @@ void TFormURLGrabber::buildLayout(const QString& startAddress) {
     m_statusText->setObjectName(QStringLiteral("StatusPanel"));
     m_statusText->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(m_statusText, 1);
-    // Alt+U and Alt+C go to the fields.
+    // Alt+U and Alt+C go to the fields; screen readers name them as the labels do, and the rest.
     Label2->setBuddy(Edit1);
     Label1->setBuddy(Edit2);
+    Edit1->setAccessibleName(QStringLiteral("URL"));
+    Edit2->setAccessibleName(QStringLiteral("Contains"));
+    StatusBar1->setAccessibleName(QStringLiteral("Status"));
+    m_statusText->setAccessibleName(QStringLiteral("Status Text"));
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(8, 8, 8, 4);
