@@ -97,8 +97,8 @@ protected:
 private:
     void buildMenus();
     void buildLayout();
-    // How keyboards and screen readers reach the controls (appformaccess.cpp): mnemonics, the start
-    // button's and the menu bar's keys, accessible names.
+    // How keyboards, screen readers and drops reach the controls (appformaccess.cpp): mnemonics, the
+    // start button's and the menu bar's keys, accessible names, drops on the URL list.
     void buildAccess();
     void connectHandlers();
     void FormCreate();

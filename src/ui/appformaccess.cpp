@@ -1,6 +1,7 @@
-// The main window's keys and accessible names.
+// The main window's keys, accessible names and drops.
 
 #include "ui/appform.h"
+#include "ui/urllistdrops.h"
 #include "ui/visiblecaption.h"
 
 #include <QAbstractItemView>
@@ -122,6 +123,8 @@ void TAppForm::buildAccess() {
     BitBtn1->setAccessibleDescription(
         QStringLiteral("Starts downloading every line of the URL list, or stops "
                        "the run going on (F5)"));
+
+    new UrlListDrops(Memo1);
 }
 
 } // namespace ornivex::ui
