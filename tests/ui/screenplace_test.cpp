@@ -5,6 +5,7 @@
 #include "ui/formurlgrabber.h"
 #include "ui/screenplace.h"
 
+#include <QDialog>
 #include <QScreen>
 
 namespace ornivex::test {
@@ -87,6 +88,18 @@ TEST_F(WindowPlaceTest, GrabberWindowsOpenOneStepApartInsideTheScreen) {
     for (ui::TFormURLGrabber* w : {first, second, third})
         EXPECT_TRUE(available.contains(w->frameGeometry()));
     EXPECT_EQ(third->frameGeometry().topLeft(), available.topLeft());
+}
+
+// Any dialog, as the list dialogs, message boxes and the program's own windows open it.
+TEST(DialogPlaceTest, ADialogLargerThanTheScreenOrOffItIsKeptInside) {
+    for (const QRect& asked : {QRect(-100, -80, 1200, 900), QRect(700, 500, 300, 200)}) {
+        QDialog dialog;
+        dialog.setGeometry(asked);
+        dialog.show();
+        const QRect available = dialog.screen()->availableGeometry();
+        EXPECT_TRUE(available.contains(dialog.frameGeometry()))
+            << ::testing::PrintToString(dialog.frameGeometry());
+    }
 }
 
 } // namespace
