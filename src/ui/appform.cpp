@@ -21,6 +21,7 @@
 #include "ui/savecsv.h"
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"
+#include "ui/visiblecaption.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +113,7 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
 
     buildMenus();
     buildLayout();
+    buildAccess();
 
     TimerChecker = newTimer("TimerChecker", 1000, this);
     TimerMultiThreadStatus = newTimer("TimerMultiThreadStatus", 100, this);
@@ -138,87 +140,102 @@ void TAppForm::buildMenus() {
         return item;
     };
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    ClearURLList1 = action(file, "ClearURLList1", QStringLiteral("Clear URL List"),
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    ClearURLList1 = action(file, "ClearURLList1", QStringLiteral("&Clear URL List"),
                            CommandIcon(QStringLiteral("edit-clear"), QStyle::SP_DialogResetButton));
-    LoadURLList1 = action(file, "LoadURLList1", QStringLiteral("Load URL List..."),
+    LoadURLList1 = action(file, "LoadURLList1", QStringLiteral("&Load URL List..."),
                           CommandIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
-    SaveURLList1 = action(file, "SaveURLList1", QStringLiteral("Save URL List..."),
+    SaveURLList1 = action(file, "SaveURLList1", QStringLiteral("&Save URL List..."),
                           CommandIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
     file->addSeparator();
-    RetryFailedLines1 = action(file, "RetryFailedLines1", QStringLiteral("Retry Failed Lines"),
+    RetryFailedLines1 = action(file, "RetryFailedLines1", QStringLiteral("&Retry Failed Lines"),
                                CommandIcon(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
     RetryFailedLines1->setEnabled(false);
     SaveRunReport1 =
-        action(file, "SaveRunReport1", QStringLiteral("Save Run Report..."),
+        action(file, "SaveRunReport1", QStringLiteral("Save Run Re&port..."),
                CommandIcon(QStringLiteral("document-save-as"), QStyle::SP_FileDialogDetailedView));
     SaveRunReport1->setEnabled(false);
-    ShowChanges1 = action(file, "ShowChanges1", QStringLiteral("Show Changes..."),
+    ShowChanges1 = action(file, "ShowChanges1", QStringLiteral("Show C&hanges..."),
                           CommandIcon(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
     ShowChanges1->setEnabled(false);
     file->addSeparator();
-    URLGrabber1 = action(file, "URLGrabber1", QStringLiteral("URL Grabber..."),
+    URLGrabber1 = action(file, "URLGrabber1", QStringLiteral("URL &Grabber..."),
                          CommandIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
-    Scheduler1 = action(file, "Scheduler1", QStringLiteral("Scheduler..."),
+    Scheduler1 = action(file, "Scheduler1", QStringLiteral("Sche&duler..."),
                         CommandIcon(QStringLiteral("appointment-new"), QStyle::SP_BrowserReload));
     file->addSeparator();
-    Exit1 = action(file, "Exit1", QStringLiteral("Exit"),
+    Exit1 = action(file, "Exit1", QStringLiteral("E&xit"),
                    CommandIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
-    Undo1 = action(edit, "Undo1", QStringLiteral("Undo"),
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    Undo1 = action(edit, "Undo1", QStringLiteral("&Undo"),
                    CommandIcon(QStringLiteral("edit-undo"), QStyle::SP_ArrowBack));
     edit->addSeparator();
-    Cut1 = action(edit, "Cut1", QStringLiteral("Cut"), CommandIcon(ClipboardCommand::Cut));
-    Copy1 = action(edit, "Copy1", QStringLiteral("Copy"), CommandIcon(ClipboardCommand::Copy));
-    Paste1 = action(edit, "Paste1", QStringLiteral("Paste"), CommandIcon(ClipboardCommand::Paste));
-    Delete1 = action(edit, "Delete1", QStringLiteral("Delete"),
+    Cut1 = action(edit, "Cut1", QStringLiteral("Cu&t"), CommandIcon(ClipboardCommand::Cut));
+    Copy1 = action(edit, "Copy1", QStringLiteral("&Copy"), CommandIcon(ClipboardCommand::Copy));
+    Paste1 = action(edit, "Paste1", QStringLiteral("&Paste"), CommandIcon(ClipboardCommand::Paste));
+    Delete1 = action(edit, "Delete1", QStringLiteral("&Delete"),
                      CommandIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
     edit->addSeparator();
-    SelectAll1 = action(edit, "SelectAll1", QStringLiteral("Select All"));
+    SelectAll1 = action(edit, "SelectAll1", QStringLiteral("Select &All"));
 
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     DisplaySettings1 =
-        action(options, "DisplaySettings1", QStringLiteral("Display Settings"),
+        action(options, "DisplaySettings1", QStringLiteral("&Display Settings"),
                CommandIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogDetailedView));
     DisplaySettings1->setCheckable(true);
     options->addSeparator();
-    RetryFailedDownloads1 = action(options, "RetryFailedDownloads1", QStringLiteral("Retry Failed Downloads"),
-                                   CommandIcon(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
+    RetryFailedDownloads1 =
+        action(options, "RetryFailedDownloads1", QStringLiteral("&Retry Failed Downloads"),
+               CommandIcon(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
     RetryFailedDownloads1->setCheckable(true);
-    KeepConnectionsOpen1 = action(options, "KeepConnectionsOpen1", QStringLiteral("Keep Connections Open"),
+    KeepConnectionsOpen1 = action(options, "KeepConnectionsOpen1", QStringLiteral("&Keep Connections Open"),
                                   CommandIcon(QStringLiteral("network-wired"), QStyle::SP_DriveNetIcon));
     KeepConnectionsOpen1->setCheckable(true);
     SimultaneousDownloads1 =
-        action(options, "SimultaneousDownloads1", QStringLiteral("Simultaneous Downloads..."),
+        action(options, "SimultaneousDownloads1", QStringLiteral("&Simultaneous Downloads..."),
                CommandIcon(QStringLiteral("network-transmit-receive"), QStyle::SP_FileDialogListView));
-    ConnectionsPerHost1 = action(options, "ConnectionsPerHost1", QStringLiteral("Connections per Host..."),
+    ConnectionsPerHost1 = action(options, "ConnectionsPerHost1", QStringLiteral("&Connections per Host..."),
                                  CommandIcon(QStringLiteral("network-server"), QStyle::SP_ComputerIcon));
     LimitDownloadSpeed1 =
-        action(options, "LimitDownloadSpeed1", QStringLiteral("Limit Download Speed..."),
+        action(options, "LimitDownloadSpeed1", QStringLiteral("&Limit Download Speed..."),
                CommandIcon(QStringLiteral("preferences-system-network"), QStyle::SP_MediaSeekBackward));
-    SkipUnchangedFiles1 = action(options, "SkipUnchangedFiles1", QStringLiteral("Skip Unchanged Files"),
+    SkipUnchangedFiles1 = action(options, "SkipUnchangedFiles1", QStringLiteral("Skip &Unchanged Files"),
                                  CommandIcon(QStringLiteral("view-filter"), QStyle::SP_DialogApplyButton));
     SkipUnchangedFiles1->setCheckable(true);
-    ResumeDownloads1 = action(options, "ResumeDownloads1", QStringLiteral("Resume Interrupted Downloads"),
+    ResumeDownloads1 = action(options, "ResumeDownloads1", QStringLiteral("Resume &Interrupted Downloads"),
                               CommandIcon(QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay));
     ResumeDownloads1->setCheckable(true);
     options->addSeparator();
-    ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to Defaults..."));
+    ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to De&faults..."));
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    OnlineHelp1 = action(help, "OnlineHelp1", QStringLiteral("Online Help"),
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    OnlineHelp1 = action(help, "OnlineHelp1", QStringLiteral("&Online Help"),
                          CommandIcon(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton));
     help->addSeparator();
-    UpdateNotifications1 = action(help, "UpdateNotifications1", QStringLiteral("Update Notifications"));
+    UpdateNotifications1 = action(help, "UpdateNotifications1", QStringLiteral("&Update Notifications"));
     UpdateNotifications1->setCheckable(true);
     UpdateNotifications1->setChecked(true);
     UpdateNotifications1->setEnabled(false);
     help->addSeparator();
-    SendFeedback1 = action(help, "SendFeedback1", QStringLiteral("Send Feedback..."),
+    SendFeedback1 = action(help, "SendFeedback1", QStringLiteral("Send &Feedback..."),
                            CommandIcon(QStringLiteral("mail-send"), QStyle::SP_MessageBoxInformation));
-    About1 = action(help, "About1", QStringLiteral("About..."),
+    About1 = action(help, "About1", QStringLiteral("&About..."),
                     CommandIcon(QStringLiteral("help-about"), QStyle::SP_TitleBarContextHelpButton));
+
+    // The usual keys. The Edit menu's are also the editors' own: a focused editor claims them before any
+    // shortcut and acts once on itself; elsewhere the menu's item acts on the URL list.
+    LoadURLList1->setShortcut(Qt::CTRL | Qt::Key_O);
+    SaveURLList1->setShortcut(Qt::CTRL | Qt::Key_S);
+    URLGrabber1->setShortcut(Qt::CTRL | Qt::Key_G);
+    Exit1->setShortcut(Qt::CTRL | Qt::Key_Q);
+    Undo1->setShortcut(Qt::CTRL | Qt::Key_Z);
+    Cut1->setShortcut(Qt::CTRL | Qt::Key_X);
+    Copy1->setShortcut(Qt::CTRL | Qt::Key_C);
+    Paste1->setShortcut(Qt::CTRL | Qt::Key_V);
+    Delete1->setShortcut(Qt::Key_Delete);
+    SelectAll1->setShortcut(Qt::CTRL | Qt::Key_A);
+    OnlineHelp1->setShortcut(Qt::Key_F1);
 }
 
 void TAppForm::buildLayout() {
@@ -491,8 +508,8 @@ void TAppForm::chooseNumber(app::Option id) {
         break;
     }
     QInputDialog dialog(this);
-    dialog.setWindowTitle(
-        qobject_cast<QAction*>(m_optionControls.value(id))->text().remove(QStringLiteral("...")));
+    dialog.setWindowTitle(VisibleCaption(qobject_cast<QAction*>(m_optionControls.value(id))->text())
+                              .remove(QStringLiteral("...")));
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setLabelText(label);
     // The start value may stand outside the range ("chosen by the program"): it is the lowest choice.

@@ -98,6 +98,9 @@ protected:
 private:
     void buildMenus();
     void buildLayout();
+    // How keyboards, screen readers and drops reach the controls (appformaccess.cpp): mnemonics, the
+    // start button's and the menu bar's keys, accessible names, drops on the URL list.
+    void buildAccess();
     void connectHandlers();
     void FormCreate();
     // Every option's control follows the session's value, and a user's change goes to the session.

@@ -29,7 +29,13 @@ const QString kStopping = QStringLiteral("Stopping...");
 } // namespace
 
 TFormURLGrabber* TFormURLGrabber::Open(TAppForm& form) {
+    // The newest window still open, which the new one steps away from.
+    TFormURLGrabber* previous = nullptr;
+    for (TFormURLGrabber* open : form.findChildren<TFormURLGrabber*>(QString(), Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            previous = open;
     auto* window = new TFormURLGrabber(form.session().grabs(), form.desktop(), form.makerWebSite(), &form);
+    window->m_previous = previous;
     window->show();
     return window;
 }
@@ -86,17 +92,17 @@ void TFormURLGrabber::buildLayout(const QString& startAddress) {
         return b;
     };
 
-    Label2 = label("Label2", QStringLiteral("URL:"));
+    Label2 = label("Label2", QStringLiteral("&URL:"));
     Edit1 = edit("Edit1", startAddress);
-    Label1 = label("Label1", QStringLiteral("Contains:"));
+    Label1 = label("Label1", QStringLiteral("&Contains:"));
     Edit2 = edit("Edit2", QString());
     Label3 = label("Label3", QString());
-    RadioButton3 = radio("RadioButton3", QStringLiteral("All Domain Names"));
-    RadioButton1 = radio("RadioButton1", QStringLiteral("Domain Name"));
-    RadioButton2 = radio("RadioButton2", QStringLiteral("Subdomain Name Only"));
+    RadioButton3 = radio("RadioButton3", QStringLiteral("&All Domain Names"));
+    RadioButton1 = radio("RadioButton1", QStringLiteral("&Domain Name"));
+    RadioButton2 = radio("RadioButton2", QStringLiteral("&Subdomain Name Only"));
     RadioButton3->setChecked(true);
     Button1 = button("Button1", kStart);
-    Button2 = button("Button2", QStringLiteral("Close"));
+    Button2 = button("Button2", QStringLiteral("C&lose"));
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -104,6 +110,13 @@ void TFormURLGrabber::buildLayout(const QString& startAddress) {
     m_statusText->setObjectName(QStringLiteral("StatusPanel"));
     m_statusText->setTextFormat(Qt::PlainText);
     StatusBar1->addWidget(m_statusText, 1);
+    // Alt+U and Alt+C go to the fields; screen readers name them as the labels do, and the rest.
+    Label2->setBuddy(Edit1);
+    Label1->setBuddy(Edit2);
+    Edit1->setAccessibleName(QStringLiteral("URL"));
+    Edit2->setAccessibleName(QStringLiteral("Contains"));
+    StatusBar1->setAccessibleName(QStringLiteral("Status"));
+    m_statusText->setAccessibleName(QStringLiteral("Status Text"));
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(8, 8, 8, 4);
@@ -137,7 +150,12 @@ void TFormURLGrabber::showEvent(QShowEvent* event) {
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    CentreOnScreen(*this);
+    // Down and right of the window opened before it, so that it is not hidden behind it.
+    if (m_previous && m_previous->isVisible())
+        CascadeAfter(*this, *m_previous);
+    else
+        CentreOnScreen(*this);
+    m_previous = nullptr;
     Button1->setFocus();
 }
 

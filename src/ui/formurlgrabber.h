@@ -55,6 +55,7 @@ private:
     Desktop& m_desktop;
     QPointer<grabber::GrabJob> m_job; // of the latest START
     bool m_firstShow = true;
+    QPointer<QWidget> m_previous; // the grabber window opened before, placed against on the first show
 
     QLabel* Label2;
     QLineEdit* Edit1;

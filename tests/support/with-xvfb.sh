@@ -4,10 +4,10 @@
 # Xvfb can still be setting up when xvfb-run goes on. Xvfb's own output is kept and shown when the
 # command fails, so that a display that never came up says why. Without -noreset the server starts over
 # each time its last client leaves (the probe below, or one program of the test), and a program that
-# connects meanwhile is refused.
+# connects meanwhile is refused. XVFB_SCREEN sets the screen (default 1280x1024x24).
 command -v xvfb-run >/dev/null 2>&1 || exit 77
 log=$(mktemp "${TMPDIR:-/tmp}/xvfb-log.XXXXXX")
-xvfb-run -a -e "$log" -s "-screen 0 1280x1024x24 -noreset" sh -c '
+xvfb-run -a -e "$log" -s "-screen 0 ${XVFB_SCREEN:-1280x1024x24} -noreset" sh -c '
     if command -v xdpyinfo >/dev/null 2>&1; then
         probe="xdpyinfo"
     else

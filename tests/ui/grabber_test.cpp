@@ -5,6 +5,7 @@
 #include "grabber/grabberjobs.h"
 #include "makerconfig.h"
 #include "ui/formurlgrabber.h"
+#include "ui/visiblecaption.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -85,16 +86,16 @@ TEST_F(GrabberTest, MenuCommandAndToolButtonEachOpenANewWindow) {
         EXPECT_TRUE(w->isWindow());
         EXPECT_FALSE(w->isModal());
         EXPECT_EQ(w->windowTitle(), "URL Grabber");
-        EXPECT_EQ(in<QLabel>(w, "Label2")->text(), "URL:");
-        EXPECT_EQ(in<QLabel>(w, "Label1")->text(), "Contains:");
+        EXPECT_EQ(ui::VisibleCaption(in<QLabel>(w, "Label2")->text()), "URL:");
+        EXPECT_EQ(ui::VisibleCaption(in<QLabel>(w, "Label1")->text()), "Contains:");
         EXPECT_TRUE(urlField(w)->text().startsWith("https://"));
         EXPECT_EQ(filterField(w)->text(), "");
         EXPECT_TRUE(in<QRadioButton>(w, "RadioButton3")->isChecked());
-        EXPECT_EQ(in<QRadioButton>(w, "RadioButton3")->text(), "All Domain Names");
-        EXPECT_EQ(in<QRadioButton>(w, "RadioButton1")->text(), "Domain Name");
-        EXPECT_EQ(in<QRadioButton>(w, "RadioButton2")->text(), "Subdomain Name Only");
+        EXPECT_EQ(ui::VisibleCaption(in<QRadioButton>(w, "RadioButton3")->text()), "All Domain Names");
+        EXPECT_EQ(ui::VisibleCaption(in<QRadioButton>(w, "RadioButton1")->text()), "Domain Name");
+        EXPECT_EQ(ui::VisibleCaption(in<QRadioButton>(w, "RadioButton2")->text()), "Subdomain Name Only");
         EXPECT_EQ(startButton(w)->text(), "START");
-        EXPECT_EQ(in<QPushButton>(w, "Button2")->text(), "Close");
+        EXPECT_EQ(ui::VisibleCaption(in<QPushButton>(w, "Button2")->text()), "Close");
         EXPECT_EQ(grabberStatus(w), "");
         EXPECT_EQ(w->minimumSize(), w->maximumSize()); // a fixed border
     }

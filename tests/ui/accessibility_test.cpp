@@ -1,0 +1,80 @@
+// Screen readers: every control of the main window and of the grabber window has a name, found by
+// walking the accessibility tree as a reader does.
+
+#include "formfixture.h"
+#include "ui/formurlgrabber.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <algorithm>
+
+namespace ornivex::test {
+namespace {
+
+using AccessibilityTest = FormFixture;
+
+// The controls a user can act on or read a value from.
+bool Interactive(QAccessible::Role role) {
+    static const QAccessible::Role roles[] = {
+        QAccessible::PushButton,  QAccessible::CheckBox,     QAccessible::RadioButton,
+        QAccessible::ComboBox,    QAccessible::EditableText, QAccessible::MenuBar,
+        QAccessible::MenuItem,    QAccessible::PopupMenu,    QAccessible::PageTab,
+        QAccessible::PageTabList, QAccessible::StatusBar,    QAccessible::ScrollBar,
+        QAccessible::SpinBox,     QAccessible::Slider,       QAccessible::ButtonMenu,
+        QAccessible::ProgressBar, QAccessible::List,         QAccessible::Table,
+        QAccessible::Link,        QAccessible::ToolBar,
+    };
+    return std::find(std::begin(roles), std::end(roles), role) != std::end(roles);
+}
+
+// What a reader would announce without a name: the role and the object's name, for the failure message.
+void CollectUnnamed(QAccessibleInterface* node, const QString& path, QStringList& unnamed, int& seen,
+                    int depth = 0) {
+    if (!node || !node->isValid() || depth > 30)
+        return;
+    ++seen;
+    const QString name = node->text(QAccessible::Name);
+    const QString here = path + u'/' + QString::number(node->role(), 16) +
+                         (node->object() ? u':' + node->object()->objectName() : QString());
+    if (Interactive(node->role()) && name.trimmed().isEmpty())
+        unnamed << here;
+    // A mnemonic's "&" is not read out.
+    if (name.contains(u'&'))
+        unnamed << here + QStringLiteral(" reads \"") + name + u'"';
+    for (int i = 0; i < node->childCount(); ++i)
+        CollectUnnamed(node->child(i), here, unnamed, seen, depth + 1);
+}
+
+TEST_F(AccessibilityTest, EveryControlOfTheWindowsHasAName) {
+    ui::TAppForm& f = startForm();
+    action("DisplaySettings1")->trigger(); // the rows that are hidden at first
+    ui::TFormURLGrabber* grabber = ui::TFormURLGrabber::Open(f);
+    for (QWidget* window : {static_cast<QWidget*>(&f), static_cast<QWidget*>(grabber)}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        QStringList unnamed;
+        int seen = 0;
+        CollectUnnamed(QAccessible::queryAccessibleInterface(window), QString(), unnamed, seen);
+        EXPECT_GT(seen, 10); // the walk reached the controls
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(AccessibilityTest, TheListsAndFieldsAreNamedAfterWhatTheyHold) {
+    startForm();
+    const std::pair<const char*, const char*> names[] = {
+        {"Memo1", "URL List"},    {"Memo2", "Error Log"},   {"Edit1", "Save to Folder"},
+        {"StatusBar1", "Status"}, {"BitBtn2", "Browse..."},
+    };
+    for (const auto& [object, name] : names) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget<QWidget>(object));
+        ASSERT_NE(node, nullptr) << object;
+        EXPECT_EQ(node->text(QAccessible::Name), name) << object;
+    }
+    // A combo box reads out its value; its field is the one named.
+    QAccessibleInterface* agent =
+        QAccessible::queryAccessibleInterface(widget<QComboBox>("ComboBox1")->lineEdit());
+    EXPECT_EQ(agent->text(QAccessible::Name), "User Agent");
+}
+
+} // namespace
+} // namespace ornivex::test
