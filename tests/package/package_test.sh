@@ -1,9 +1,10 @@
 #!/bin/sh
 # Makes the Debian package with cpack, unpacks it into a temporary root and checks what it installs; then
-# starts the unpacked program under Xvfb until its main window shows.
-#   package_test.sh <cpack> <CPackConfig.cmake> <with-xvfb.sh>
+# starts the unpacked program under Xvfb until its main window shows, and checks that it wrote nothing
+# beside itself.
+#   package_test.sh <cpack> <CPackConfig.cmake> <with-xvfb.sh> <company name> <product name>
 set -eu
-cpack=$1 config=$2 with_xvfb=$3
+cpack=$1 config=$2 with_xvfb=$3 company=$4 product=$5
 for tool in dpkg-deb dpkg-shlibdeps; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing: skipped"; exit 77; }
 done
@@ -35,14 +36,15 @@ if command -v appstreamcli >/dev/null 2>&1; then
     appstreamcli validate --no-net "$root/usr/share/metainfo/example.kestral.Ornivex.metainfo.xml"
 fi
 
-# The unpacked program, with a home of its own, until its window shows; its data folder is the
-# temporary root's bin folder, which it can write.
+# The unpacked program, with a home of its own, until its window shows. It lies beside its installed
+# data (usr/bin with usr/share/ornivex), so its settings go to the per-user data folder, never beside it,
+# though the temporary root's bin folder can be written.
 mkdir "$work/home"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
 QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$with_xvfb" sh -c '
     "$1" &
     program=$!
-    if timeout 30 xdotool search --sync --onlyvisible --name "^KESTRAL - Ornivex\$" >/dev/null; then
+    if timeout 30 xdotool search --sync --onlyvisible --name "^$2 - $3\$" >/dev/null; then
         echo "the unpacked program shows its main window"
         status=0
     else
@@ -51,4 +53,10 @@ QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$with_xvfb" sh -c '
     fi
     kill "$program" 2>/dev/null
     wait "$program" 2>/dev/null
-    exit $status' start "$root/usr/bin/ornivex"
+    exit $status' start "$root/usr/bin/ornivex" "$company" "$product"
+
+beside=$(ls -A "$root/usr/bin")
+[ "$beside" = ornivex ] || { echo "written beside the program:" $beside; exit 1; }
+[ -f "$work/home/.local/share/$company/$product/settings.ini" ] ||
+    { echo "no settings.ini in the per-user data folder"; exit 1; }
+echo "settings.ini went to the per-user data folder, nothing beside the program"
