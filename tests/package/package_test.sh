@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the Debian package with cpack, unpacks it into a temporary root and checks what it installs; then
 # starts the unpacked program under Xvfb until its main window shows, and checks that it wrote nothing
-# beside itself.
+# beside itself. With lintian installed, an error of lintian's fails the test.
 #   package_test.sh <cpack> <CPackConfig.cmake> <with-xvfb.sh> <company name> <product name>
 set -eu
 cpack=$1 config=$2 with_xvfb=$3 company=$4 product=$5
@@ -24,7 +24,9 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/ornivex usr/share/applications/ornivex.desktop usr/share/ornivex/license.txt \
     usr/share/metainfo/example.kestral.Ornivex.metainfo.xml usr/share/icons/hicolor/scalable/apps/ornivex.svg \
-    usr/share/icons/hicolor/48x48/apps/ornivex.png usr/share/icons/hicolor/256x256/apps/ornivex.png; do
+    usr/share/icons/hicolor/48x48/apps/ornivex.png usr/share/icons/hicolor/256x256/apps/ornivex.png \
+    usr/share/man/man1/ornivex.1.gz usr/share/doc/ornivex/copyright \
+    usr/share/doc/ornivex/changelog.Debian.gz; do
     [ -f "$root/$file" ] || { echo "missing in the package: /$file"; exit 1; }
 done
 [ -x "$root/usr/bin/ornivex" ] || { echo "/usr/bin/ornivex is not executable"; exit 1; }
@@ -34,6 +36,12 @@ if command -v desktop-file-validate >/dev/null 2>&1; then
 fi
 if command -v appstreamcli >/dev/null 2>&1; then
     appstreamcli validate --no-net "$root/usr/share/metainfo/example.kestral.Ornivex.metainfo.xml"
+fi
+if command -v lintian >/dev/null 2>&1; then
+    # Warnings are listed and let pass; errors fail.
+    lintian --fail-on error --tag-display-limit 0 "$deb" || { echo "lintian reports errors"; exit 1; }
+else
+    echo "lintian is missing: the package's lint skipped"
 fi
 
 # The unpacked program, with a home of its own, until its window shows. It lies beside its installed
