@@ -9,8 +9,10 @@ namespace ornivex::app {
 bool FolderIsWritable(const QString& folder);
 
 // The folder of settings.ini and list.txt, ending with "/": the folder of the executable when it passes
-// the write test, otherwise companyName/productName under the per-user data folder, created level by
-// level.
+// the write test and is not installed, otherwise companyName/productName under the per-user data
+// folder, created level by level. Installed means beside the installed data folder (<prefix>/bin with
+// <prefix>/share/ornivex/) or in a system folder of programs such as /usr/bin; a build folder or a
+// portable copy is not.
 QString ResolveDataFolder(const QString& executablePath, const QString& companyName,
                           const QString& productName);
 

@@ -1,8 +1,10 @@
 #include "app/datafolder.h"
+#include "makerconfig.h"
 #include "tempdir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUuid>
@@ -67,6 +69,43 @@ TEST_F(DataFolderTest, ReadOnlyProgramFolderSendsToPerUserFolder) {
     auto restore = qScopeGuard(
         [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
     EXPECT_EQ(resolve(folder + QStringLiteral("/ornivex")), perUserFolder());
+}
+
+// Where the program lies decides: beside itself only when run from a folder of its own, never where an
+// installation put it, even when that folder can be written (as root, /usr/bin can).
+TEST_F(DataFolderTest, InstalledProgramNeverWritesBesideItself) {
+    struct Case {
+        const char* name;
+        const char* program; // under the temporary folder unless absolute; its folder is made
+        const char* alsoMade;
+        bool checkFileThere; // someone else's chk.tmp beside the program
+        bool beside;
+    };
+    const Case cases[] = {
+        {"build folder", "build/src/ornivex", nullptr, false, true},
+        {"portable copy", "Ornivex/ornivex", nullptr, false, true},
+        {"portable copy in a bin folder", "tools/bin/ornivex", nullptr, false, true},
+        {"installed under a prefix", "prefix/bin/ornivex", "prefix/bin/" ORNIVEX_DATA_FROM_PROGRAM, false,
+         false},
+        {"system folder of programs", "/usr/bin/ornivex", nullptr, false, false},
+        {"folder that fails the write test", "taken/ornivex", nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.program);
+        const QString program = name.startsWith(u'/') ? name : m_dir.file(name);
+        const QString besideProgram = QFileInfo(program).absolutePath();
+        if (!name.startsWith(u'/')) {
+            ASSERT_TRUE(QDir().mkpath(besideProgram));
+        }
+        if (c.alsoMade) {
+            ASSERT_TRUE(QDir().mkpath(QDir::cleanPath(m_dir.file(QString::fromLatin1(c.alsoMade)))));
+        }
+        if (c.checkFileThere) {
+            ASSERT_TRUE(QFile(besideProgram + QStringLiteral("/chk.tmp")).open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(resolve(program), c.beside ? besideProgram + u'/' : perUserFolder());
+    }
 }
 
 TEST_F(DataFolderTest, WriteTest) {
