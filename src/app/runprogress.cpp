@@ -22,13 +22,21 @@ QString FormatBytes(qint64 bytes) {
         value /= 1024;
         ++unit;
     }
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', value < 10 ? 2 : value < 100 ? 1 : 0).arg(QLatin1StringView(units[unit]));
+    return QStringLiteral("%1 %2")
+        .arg(value, 0, 'f',
+             value < 10    ? 2
+             : value < 100 ? 1
+                           : 0)
+        .arg(QLatin1StringView(units[unit]));
 }
 
 QString FormatDuration(qint64 seconds) {
     const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
-    const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(two(m), two(s)) : QStringLiteral("%1:%2").arg(m).arg(two(s));
+    const auto two = [](qint64 n) {
+        return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    };
+    return h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(two(m), two(s))
+                 : QStringLiteral("%1:%2").arg(m).arg(two(s));
 }
 
 void RunProgress::reset() {

@@ -17,7 +17,6 @@
 #include "ui/listmirror.h"
 #include "ui/runstatus.h"
 #include "ui/runview.h"
-
 #include "ui/savecsv.h"
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"

@@ -1,6 +1,7 @@
 // The main window's keys, accessible names and drops.
 
 #include "ui/appform.h"
+#include "ui/runview.h"
 #include "ui/urllistdrops.h"
 #include "ui/visiblecaption.h"
 
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace ornivex::ui {
 
@@ -65,6 +67,8 @@ void TAppForm::buildAccess() {
         button->setText(QString::fromLatin1(caption));
     PageControl1->setTabText(PageControl1->indexOf(Memo1), QStringLiteral("URL &List"));
     PageControl1->setTabText(PageControl1->indexOf(Memo2), QStringLiteral("Error Lo&g"));
+    PageControl1->setTabText(PageControl1->indexOf(m_runView->transfersTable()),
+                             QStringLiteral("Tra&nsfers"));
     const std::tuple<QWidget*, const char*, QWidget*> labelled[] = {
         {Panel4, "Use&r Agent:", ComboBox1},
         {Panel2, "Save to Fol&der:", Edit1},

@@ -24,19 +24,22 @@ void DesktopNotifier::notify(const QString& title, const QString& text, const QU
     if (!bus.isConnected())
         return;
     if (!m_connected) {
-        bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-                    QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
-        bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-                    QStringLiteral("NotificationClosed"), this, SLOT(closed(uint, uint)));
+        bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                    QString::fromLatin1(kInterface), QStringLiteral("ActionInvoked"), this,
+                    SLOT(actionInvoked(uint, QString)));
+        bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                    QString::fromLatin1(kInterface), QStringLiteral("NotificationClosed"), this,
+                    SLOT(closed(uint, uint)));
         m_connected = true;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                       QString::fromLatin1(kInterface), QStringLiteral("Notify"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                       QString::fromLatin1(kInterface), QStringLiteral("Notify"));
     const QStringList actions = {QString::fromLatin1(kOpenFolder), QStringLiteral("Open Folder")};
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("ornivex"));
-    call << QStringLiteral("Ornivex") << uint(0) << QStringLiteral("ornivex") << title << text << actions << hints
-         << int(-1);
+    call << QStringLiteral("Ornivex") << uint(0) << QStringLiteral("ornivex") << title << text << actions
+         << hints << int(-1);
     // Asynchronous: a missing service must not hold the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, folder] {

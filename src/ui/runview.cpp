@@ -34,7 +34,8 @@ RunView::RunView(app::Session& session, Desktop& desktop, QWidget* window)
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setColumnWidth(TransfersModel::File, 260);
-    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { openFolderOf(index.row()); });
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { openFolderOf(index.row()); });
 
     m_label->setObjectName(QStringLiteral("RunProgressPanel"));
     m_label->setAccessibleName(QStringLiteral("Run progress"));
@@ -78,7 +79,8 @@ void RunView::runFinished() {
     const bool scheduled = std::exchange(m_scheduled, false);
     if (m_window->isActiveWindow() || (scheduled && failed == 0))
         return;
-    QString text = QStringLiteral("%1 downloaded, %2 failed").arg(state.counters.Downloaded.load()).arg(failed);
+    QString text =
+        QStringLiteral("%1 downloaded, %2 failed").arg(state.counters.Downloaded.load()).arg(failed);
     if (const qint64 unchanged = state.counters.Unchanged.load())
         text = QStringLiteral("%1 downloaded, %2 unchanged, %3 failed")
                    .arg(state.counters.Downloaded.load())

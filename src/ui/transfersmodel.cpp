@@ -92,10 +92,12 @@ QVariant TransfersModel::transferData(const engine::TransferView& v, int column,
     case Received:
         return app::FormatBytes(v.received);
     case Speed:
-        return v.seconds > 0.2 && !v.ended ? app::FormatBytes(qint64(double(v.received) / v.seconds)) + QStringLiteral("/s")
-                                           : QString();
+        return v.seconds > 0.2 && !v.ended
+                   ? app::FormatBytes(qint64(double(v.received) / v.seconds)) + QStringLiteral("/s")
+                   : QString();
     case Percent:
-        return v.size > 0 ? QStringLiteral("%1 %").arg(std::min<qint64>(100, 100 * v.received / v.size)) : QString();
+        return v.size > 0 ? QStringLiteral("%1 %").arg(std::min<qint64>(100, 100 * v.received / v.size))
+                          : QString();
     case Outcome:
         return v.ended ? v.outcome : QStringLiteral("transferring");
     }
@@ -113,8 +115,9 @@ QVariant TransfersModel::recordData(const engine::LineRecord& r, int column, int
     case Received:
         return engine::Succeeded(r.outcome) || r.bytes > 0 ? app::FormatBytes(r.bytes) : QString();
     case Outcome:
-        return r.error.isEmpty() ? QString::fromLatin1(engine::OutcomeText(r.outcome))
-                                 : QString::fromLatin1(engine::OutcomeText(r.outcome)) + QStringLiteral(": ") + r.error;
+        return r.error.isEmpty()
+                   ? QString::fromLatin1(engine::OutcomeText(r.outcome))
+                   : QString::fromLatin1(engine::OutcomeText(r.outcome)) + QStringLiteral(": ") + r.error;
     default:
         return {};
     }
