@@ -7,6 +7,7 @@
 #include "app/reportstream.h"
 #include "app/sessionoptions.h"
 #include "app/stopsignals.h"
+#include "app/terminalprogress.h"
 #include "engine/downloader.h"
 #include "engine/outputname.h"
 #include "engine/runcontext.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -214,6 +216,11 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
     // The same owner of the options as the window's, without a settings.ini.
     const SessionOptions sessionOptions(std::move(start));
     const Options& options = sessionOptions.values();
+    // As other download tools do, a folder that does not exist yet is made, with its parents.
+    if (!QFileInfo::exists(options.saveFolder) && !QDir().mkpath(options.saveFolder)) {
+        print(err, QStringLiteral("ornivex: cannot make folder %1\n").arg(options.saveFolder));
+        return 2;
+    }
     if (!engine::SaveFolderWritable(options.saveFolder)) {
         print(err, QStringLiteral("ornivex: cannot write to folder %1\n").arg(options.saveFolder));
         return 2;
@@ -245,11 +252,19 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
     engine::RunContext run{state, sessionOptions.shared(), list, host, {}};
     run.recordPath = recordPath(options, executablePath);
     quint32 elapsedMs = 0;
-    try {
-        engine::TDownloader::Start(run);
-        elapsedMs = host.waitFinished();
-    } catch (...) {
-        // The run never started (its thread could not be made): every line is a failure below.
+    {
+        // On a terminal, a live line of the run's progress under the lines that ended.
+        std::optional<TerminalProgress> progress;
+        if (TerminalProgress::IsTerminal(err))
+            progress.emplace(err, state);
+        host.setProgress(progress ? &*progress : nullptr);
+        try {
+            engine::TDownloader::Start(run);
+            elapsedMs = host.waitFinished();
+        } catch (...) {
+            // The run never started (its thread could not be made): every line is a failure below.
+        }
+        host.setProgress(nullptr);
     }
     host.finishMissing(state.StopRequested.load());
 

@@ -32,7 +32,10 @@ void CommandLineHost::print(const engine::LineRecord& r) noexcept {
                          EscapeForTerminal(r.line), EscapeForTerminal(r.error));
         if (!r.note.isEmpty())
             text.insert(text.size() - 1, QStringLiteral(" (%1)").arg(r.note));
-        WriteOut(m_err, text.toLocal8Bit());
+        if (m_progress)
+            m_progress->print(text.toLocal8Bit());
+        else
+            WriteOut(m_err, text.toLocal8Bit());
     } catch (...) {
         std::fprintf(m_err, "%s line %lld (out of memory while printing it)\n",
                      engine::OutcomeText(r.outcome), static_cast<long long>(r.lineNumber));

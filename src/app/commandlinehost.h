@@ -2,6 +2,7 @@
 
 #include "app/compactlist.h"
 #include "app/reportstream.h"
+#include "app/terminalprogress.h"
 #include "engine/runhost.h"
 
 #include <atomic>
@@ -39,6 +40,8 @@ public:
     qint64 unchanged() const { return m_unchanged; }
     qint64 failed() const { return m_failed; }
     qint64 stopped() const { return m_stopped; }
+    // Lines go above the live progress line of a terminal, when there is one.
+    void setProgress(TerminalProgress* progress) { m_progress = progress; }
 
 private:
     void print(const engine::LineRecord& record) noexcept;
@@ -46,6 +49,7 @@ private:
     const CompactList& m_list;
     std::FILE* m_err;
     ReportStream* m_report;
+    TerminalProgress* m_progress = nullptr;
     std::unique_ptr<std::atomic<bool>[]> m_seen; // by line index
     std::atomic<qint64> m_downloaded{0}, m_unchanged{0}, m_failed{0}, m_stopped{0};
 

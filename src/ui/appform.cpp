@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -590,6 +591,14 @@ void TAppForm::BitBtn1Click() {
         return;
     }
 
+    // A folder that simply does not exist yet is offered to be made; declined, the write test warns as
+    // it always did.
+    const QString folder = m_session->options().text(app::Option::SaveLocation);
+    if (!folder.trimmed().isEmpty() && !QFileInfo::exists(folder) &&
+        m_desktop->askYesNo(
+            QStringLiteral("Create Folder"),
+            QStringLiteral("The folder %1 does not exist.\nDo you want to create it?").arg(folder)))
+        QDir().mkpath(folder); // one that still cannot be made fails the write test below
     if (!m_session->saveFolderWritable()) {
         m_desktop->message(this, Desktop::Icon::Warning, QStringLiteral("WARNING"),
                            QStringLiteral("Cannot write to folder: ") +

@@ -8,6 +8,7 @@
 #include "tempdir.h"
 #include "testserver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,6 +20,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace ornivex;
 using namespace ornivex::test;
@@ -268,6 +272,45 @@ TEST_F(CommandLineRun, KilledTwiceThenContinuedToAWholeFile) {
     EXPECT_EQ(ranges[0], "");
     EXPECT_NE(ranges[1], "");
     EXPECT_EQ(ranges[2], "bytes=" + std::to_string(partSize) + "-");
+}
+
+// On a terminal a live line tells the run's progress; written to a file or a pipe, nothing of it. The
+// folder is made, with its parents, when it does not exist.
+TEST_F(CommandLineRun, ALiveProgressLineOnlyOnATerminalAndTheFolderIsMade) {
+    server.route("/slow/", [](const Request&, Connection& c) {
+        const std::string half(4096, 's');
+        c.write("HTTP/1.1 200 OK\r\nContent-Length: 8192\r\nConnection: close\r\n\r\n" + half);
+        c.sleepMs(800);
+        c.write(half);
+    });
+    files.write("list.txt", (url("/slow/a.bin") + "\n" + url("/ok/b.txt")).toUtf8());
+    const QString made = folder.file("new/deeper");
+    const QStringList arguments = {"--download", files.file("list.txt"), "--folder", made};
+
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::FILE* terminal = ::fdopen(slave, "w");
+    QByteArray shown;
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+            shown.append(buf, qsizetype(n));
+    });
+    std::FILE* out = std::tmpfile();
+    const int code = app::RunCommandLine(arguments, QStringLiteral(ORNIVEX_EXECUTABLE), out, terminal);
+    std::fclose(terminal); // the reader sees the end
+    reader.join();
+    ::close(master);
+    std::fclose(out);
+    EXPECT_EQ(code, 0) << shown.toStdString();
+    EXPECT_EQ(QDir(made).entryList(QDir::Files), (QStringList{"a.bin", "b.txt"}));
+    EXPECT_TRUE(shown.contains("\r\x1b[K[1/2 files] ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("2 downloaded, 0 failed")) << shown.toStdString();
+
+    const Captured piped = runIn(arguments);
+    EXPECT_EQ(piped.code, 0);
+    EXPECT_FALSE(piped.err.contains("files]")) << piped.err.toStdString();
+    EXPECT_FALSE(piped.err.contains(QChar(0x1b)));
 }
 
 TEST_F(CommandLineRun, AReportPathThatWouldReplaceWhatTheUserNeedsIsRefusedBeforeTheRun) {

@@ -4,7 +4,9 @@
 #include "formfixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 
 namespace ornivex::test {
@@ -85,6 +87,37 @@ TEST_F(RunExtrasTest, RetryFailedLinesRunsOnlyThoseAndTheReportIsSaved) {
     EXPECT_EQ(saveDir.read("b.txt"), "/late/b.txt");
     EXPECT_EQ(urlList()->toPlainText(), urls.join(u'\n'));
     EXPECT_FALSE(action("RetryFailedLines1")->isEnabled());
+}
+
+// A folder that does not exist is made when the user agrees; the Transfers tab then lists the run's lines
+// with their outcome, and a run that ends while the window is not active says so on the desktop.
+TEST_F(RunExtrasTest, AMissingFolderIsMadeAndTheRunIsShownAndTold) {
+    startForm();
+    const QStringList urls = {qs(server.url("/file/a.txt")), qs(server.url("/late/b.txt"))};
+    prepareRun(urls, true);
+    const QString made = saveDir.file("new/sub");
+    folderField()->setText(made + u'/');
+    desktop.answerYes = true;
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_EQ(desktop.questions().size(), 1);
+    EXPECT_TRUE(desktop.questions().first().startsWith("Create Folder|"))
+        << desktop.questions().first().toStdString();
+    EXPECT_EQ(QDir(made).entryList(QDir::Files), QStringList{"a.txt"});
+
+    auto* transfers = widget<QTableView>("TransfersView");
+    ASSERT_TRUE(transfers);
+    QStringList rows;
+    for (int row = 0; row < transfers->model()->rowCount(); ++row)
+        rows << transfers->model()->index(row, 0).data().toString() + u' ' +
+                    transfers->model()->index(row, 5).data().toString().section(u':', 0, 0);
+    EXPECT_EQ(rows, (QStringList{"a.txt downloaded", urls[1] + " failed"}));
+    if (!form().isActiveWindow()) {
+        ASSERT_EQ(desktop.notifications.size(), 1);
+        EXPECT_TRUE(desktop.notifications.first().contains("|1 downloaded, 1 failed|" + made + u'/'))
+            << desktop.notifications.first().toStdString();
+    }
+    EXPECT_FALSE(form().windowTitle().startsWith(u'[')) << "the share done stays after the run";
 }
 
 TEST_F(RunExtrasTest, ASecondRunKeepsUnchangedFilesAndShowsTheChanges) {
