@@ -56,7 +56,7 @@ public:
 
     bool progress(qint64 received, qint64 announced, const QByteArray& transferEncoding) override {
         m_slot.progress(received, announced, m_offset);
-        m_memory.goingOn();
+        m_memory.goingOn(received);
         // Only a changed percentage crosses to the UI thread: a fast transfer sends thousands of
         // progress events, and the bar can show just a hundred positions.
         if (const auto percent = ProgressPercent(received, announced, transferEncoding);

@@ -112,8 +112,10 @@ void LineMemory::partBegun(const QString& transferPath, const BodyStart& start) 
 }
 
 // Committed at once: from now on a kill leaves a ".part" that the next run knows.
-void LineMemory::goingOn() {
-    if (m_begun && std::chrono::steady_clock::now() >= m_noteAt) {
+void LineMemory::goingOn(qint64 received) {
+    // A large body on a fast link may be half done before the moment is over.
+    constexpr qint64 kNoteAfterBytes = 1 << 20;
+    if (m_begun && (received >= kNoteAfterBytes || std::chrono::steady_clock::now() >= m_noteAt)) {
         m_record->notePart(m_key, m_url, *m_begun, true);
         m_begun.reset();
         m_notedPart = true;

@@ -40,10 +40,11 @@ public:
     LineRecord::Change changeOf(const Validators& validators, const QByteArray& hash, qint64 size) const;
 
     // A body began in this ".part". The record hears of it only once the transfer has gone on for a
-    // while (goingOn), or when it ends with the ".part" left (partLeft): a transfer that ends at once
-    // never needed it, and most files of a run are such.
+    // moment or received a megabyte (goingOn, with the bytes of the reply so far), or when it ends with
+    // the ".part" left (partLeft): a transfer that ends at once never needed it, and most files of a
+    // run are such.
     void partBegun(const QString& transferPath, const BodyStart& start);
-    void goingOn();
+    void goingOn(qint64 received = 0);
     void partLeft();
     void forgetPart();
     void noteFile(const QString& finalPath, const Validators& validators, qint64 size,
