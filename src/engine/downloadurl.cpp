@@ -212,10 +212,13 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
         o.cut = result.cut;
         o.transient = result.ok ? false : result.transient;
         o.retryAfterSec = result.retryAfterSec;
-        removeIfEmpty(names.transferPath());
-        if (QFileInfo::exists(names.transferPath())) {
-            o.partLeft = names.transferPath();
-            memory.partLeft();
+        // Only a file of this transfer's own: a name it could not take belongs to someone else.
+        if (!file.path().isEmpty()) {
+            removeIfEmpty(file.path());
+            if (QFileInfo::exists(file.path())) {
+                o.partLeft = file.path();
+                memory.partLeft();
+            }
         }
         return o;
     }

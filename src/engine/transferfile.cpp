@@ -54,6 +54,7 @@ bool TransferFile::create(const QString& path, bool locked) {
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         setError(QStringLiteral("Cannot create file"), errno);
+        m_path.clear();
         return false;
     }
     if (locked)
@@ -76,6 +77,7 @@ bool TransferFile::reuse(const QString& path) {
         if (fd >= 0)
             ::close(fd);
         setError(QStringLiteral("Cannot open file"), err);
+        m_path.clear(); // not this transfer's file: nothing may remove it in its name
         return false;
     }
     m_fd = fd;

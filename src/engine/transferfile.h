@@ -39,6 +39,7 @@ public:
     // Writes what is gathered and closes the file; false when the last writes could not be completed.
     bool close();
     bool isOpen() const { return m_fd >= 0; }
+    // The file this object created or reused; empty when it has none.
     const QString& path() const { return m_path; }
     QString error() const { return m_error; }
     int systemError() const { return m_errno; }
