@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -24,6 +25,14 @@ protected:
         });
         server.route("/file",
                      [](const Request& r, Connection& c) { c.respond("HTTP/1.1 200 OK", r.target); });
+        // Sends its head and 400 of 1,000 bytes, then the rest once the test lets it go.
+        server.route("/held/", [this](const Request&, Connection& c) {
+            c.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
+                    std::string(400, 'x'));
+            while (!released && !c.peerClosed())
+                c.sleepMs(10);
+            c.write(std::string(600, 'y'));
+        });
         // Missing until the test lets it appear.
         server.route("/late", [this](const Request& r, Connection& c) {
             if (present)
@@ -35,6 +44,7 @@ protected:
     QAction* action(const char* name) { return form().findChild<QAction*>(QString::fromLatin1(name)); }
 
     std::atomic<bool> present{false};
+    std::atomic<bool> released{false};
 };
 
 TEST_F(RunExtrasTest, MenuOptionsAreOffByDefaultAndKeptWhenClicked) {
@@ -87,6 +97,47 @@ TEST_F(RunExtrasTest, RetryFailedLinesRunsOnlyThoseAndTheReportIsSaved) {
     EXPECT_EQ(saveDir.read("b.txt"), "/late/b.txt");
     EXPECT_EQ(urlList()->toPlainText(), urls.join(u'\n'));
     EXPECT_FALSE(action("RetryFailedLines1")->isEnabled());
+}
+
+// While a multi-threaded run goes, the Transfers tab shows one row per line in flight with what it has
+// received, and the title the run's share done; at the end each line with its outcome.
+TEST_F(RunExtrasTest, TheTransfersTabFollowsTheLinesInFlight) {
+    startForm();
+    const QStringList urls = {qs(server.url("/held/a.bin")), qs(server.url("/held/b.bin")),
+                              qs(server.url("/held/c.bin"))};
+    prepareRun(urls, true);
+    auto* tabs = widget<QTabWidget>("PageControl1");
+    auto* transfers = widget<QTableView>("TransfersView");
+    ASSERT_TRUE(tabs && transfers);
+    tabs->setCurrentWidget(transfers);
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    const auto cell = [&](int row, int column) {
+        return transfers->model()->index(row, column).data().toString();
+    };
+    const auto rows = [&] {
+        QStringList texts;
+        for (int row = 0; row < transfers->model()->rowCount(); ++row)
+            texts << QStringList{cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 4), cell(row, 5)}.join(
+                u'|');
+        texts.sort();
+        return texts;
+    };
+    const QStringList inFlight = {"a.bin|1000 B|400 B|40 %|transferring",
+                                  "b.bin|1000 B|400 B|40 %|transferring",
+                                  "c.bin|1000 B|400 B|40 %|transferring"};
+    EXPECT_TRUE(waitFor([&] { return rows() == inFlight; })) << rows().join(u'\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return form().windowTitle().startsWith(QStringLiteral("[40%] ")); }))
+        << form().windowTitle().toStdString();
+    EXPECT_TRUE(form().session().run().going());
+
+    released = true;
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_TRUE(waitFor([&] {
+        return rows() == QStringList{"a.bin||1000 B||downloaded", "b.bin||1000 B||downloaded",
+                                     "c.bin||1000 B||downloaded"};
+    })) << rows().join(u'\n').toStdString();
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        EXPECT_EQ(saveDir.read(name), QByteArray(400, 'x') + QByteArray(600, 'y'));
 }
 
 // A folder that does not exist is made when the user agrees; the Transfers tab then lists the run's lines
