@@ -4,9 +4,10 @@
 // event loop was held; at the end the counters, every file, the Error Log, the run report and the list
 // are checked. Exits non-zero when a check fails; timings are reported, never judged.
 //
-//   bench_load [plain|grabbers|all] [lines] [links per grabber page] [in flight]
-//   defaults: all 10000 3000 0 (in flight: the "Simultaneous Downloads" and "Connections per Host" options;
-//   0 leaves them at their defaults)
+//   bench_load [plain|grabbers|all] [lines] [links per grabber page] [in flight] [list|transfers]
+//   defaults: all 10000 3000 0 list (in flight: the "Simultaneous Downloads" and "Connections per Host"
+//   options, 0 leaves them at their defaults; the tab shown during the run: "transfers" keeps the
+//   Transfers tab in front, so its rows are refreshed throughout)
 #include "app/session.h"
 #include "loadserver.h"
 #include "recordingdesktop.h"
@@ -14,6 +15,7 @@
 #include "ui/appform.h"
 #include "ui/desktop.h"
 #include "ui/formurlgrabber.h"
+#include "ui/transfersmodel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +29,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,7 +106,8 @@ struct Options {
     bool grabbers = true;
     int lines = 10000;
     int links = 3000;
-    int inFlight = 0; // lines in flight and per host; 0: the options' defaults
+    int inFlight = 0;          // lines in flight and per host; 0: the options' defaults
+    bool transfersTab = false; // the Transfers tab in front during the run
 };
 
 constexpr int kGrabbers = 3;
@@ -184,6 +189,8 @@ struct Result {
 
 bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
     result.name = withGrabbers ? QStringLiteral("with 3 grabber windows") : QStringLiteral("alone");
+    if (options.transfersTab)
+        result.name += QStringLiteral(", Transfers");
     result.lines = options.lines;
     std::printf("== %d lines, multi-threaded, %s ==\n", options.lines, qPrintable(result.name));
     Checks checks;
@@ -247,6 +254,12 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
         form.session().options().setNumber(app::Option::Connections, options.inFlight);
         form.session().options().setNumber(app::Option::PerHost, options.inFlight);
     }
+    auto* transfers = form.findChild<QTableView*>(QStringLiteral("TransfersView"));
+    if (options.transfersTab)
+        form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentWidget(transfers);
+    const auto* transfersModel = qobject_cast<const ui::TransfersModel*>(transfers->model());
+    // The most rows of transfers (in flight, or ended in the last seconds) the tab showed at once.
+    int mostRows = 0;
 
     struct Grabber {
         ui::TFormURLGrabber* window;
@@ -284,6 +297,8 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
         const Clock::time_point now = Clock::now();
         if (running) {
             gaps.push_back({Ms(now - clicked), Ms(now - last), memo->blockCount(), runLines()});
+            if (!transfersModel->showsRecords())
+                mostRows = std::max(mostRows, transfersModel->rowCount());
             // The grabbers start while the run goes, one after the other: at a tenth, two and three
             // tenths of its lines.
             for (size_t k = 0; k < grabbers.size(); ++k)
@@ -339,6 +354,9 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
                 "%d over 50 ms, %d over 100 ms\n",
                 gaps.size(), result.gaps.p50, result.gaps.p99, result.gaps.max, result.gaps.over50,
                 result.gaps.over100);
+    if (options.transfersTab)
+        std::printf("  Transfers tab: at most %d rows of transfers during the run, %d lines after it\n",
+                    mostRows, transfers->model()->rowCount());
     std::vector<Gap> longest = gaps;
     std::sort(longest.begin(), longest.end(), [](const Gap& a, const Gap& b) { return a.ms > b.ms; });
     for (size_t i = 0; i < std::min<size_t>(5, longest.size()); ++i)
@@ -375,6 +393,13 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
         checks.expect(grabbedAsked == 0, QStringLiteral("no appended line was fetched by the run"));
     }
     CheckFiles(QDir(save.path()), options.lines, checks);
+    if (options.transfersTab) {
+        // The rows of lines in flight and of those that ended in the last seconds, then every line.
+        checks.expect(mostRows > 1, QStringLiteral("the Transfers tab showed the lines in flight"));
+        QTest::qWait(400);
+        checks.expect(transfers->model()->rowCount() == nonEmpty,
+                      QStringLiteral("the Transfers tab lists every line after the run"));
+    }
 
     if (withGrabbers) {
         // The list: the lines before the run unchanged and in place, then every grabbed link once.
@@ -442,8 +467,8 @@ int main(int argc, char** argv) {
         options.grabbers = which == u"grabbers" || which == u"all";
         if (!options.plain && !options.grabbers) {
             std::fprintf(
-                stderr,
-                "usage: bench_load [plain|grabbers|all] [lines] [links per grabber page] [in flight]\n");
+                stderr, "usage: bench_load [plain|grabbers|all] [lines] [links per grabber page] [in flight] "
+                        "[list|transfers]\n");
             return 2;
         }
     }
@@ -453,6 +478,8 @@ int main(int argc, char** argv) {
         options.links = std::max(6, std::atoi(argv[3]));
     if (argc > 4)
         options.inFlight = std::clamp(std::atoi(argv[4]), 0, 64);
+    if (argc > 5)
+        options.transfersTab = QLatin1StringView(argv[5]) == u"transfers";
 
     bool passed = true;
     std::vector<Result> results;
@@ -463,10 +490,10 @@ int main(int argc, char** argv) {
         passed = RunScenario(withGrabbers, options, result) && passed;
         results.push_back(result);
     }
-    std::printf("\n%-24s | %6s | %8s | %12s | %11s | %10s | %s\n", "scenario", "lines", "wall s",
+    std::printf("\n%-34s | %6s | %8s | %12s | %11s | %10s | %s\n", "scenario", "lines", "wall s",
                 "longest gap", "p99 gap", "median gap", "checks passed");
     for (const Result& r : results)
-        std::printf("%-24s | %6d | %8.2f | %9.1f ms | %8.1f ms | %7.1f ms | %d of %d\n", qPrintable(r.name),
+        std::printf("%-34s | %6d | %8.2f | %9.1f ms | %8.1f ms | %7.1f ms | %d of %d\n", qPrintable(r.name),
                     r.lines, r.wallMs / 1000, r.gaps.max, r.gaps.p99, r.gaps.p50, r.checks - r.failed,
                     r.checks);
     return passed ? 0 : 1;

@@ -72,14 +72,17 @@ std::vector<TransferView> TransferBoard::snapshot(std::chrono::milliseconds ling
     };
     std::vector<TransferView> views;
     std::lock_guard lock(m_mutex);
-    m_ended.remove_if([&](const auto& e) { return now - e->ended > linger; });
+    // Kept for the longest look any viewer takes, whatever this one asks: a viewer that wants only the
+    // transfers in flight must not take the ended ones from another that fades them out.
+    m_ended.remove_if([&](const auto& e) { return now - e->ended > kEndedKept; });
     views.reserve(m_live.size() + m_ended.size());
     for (const auto& e : m_live)
         views.push_back(view(*e, false));
     std::sort(views.begin(), views.end(),
               [](const TransferView& a, const TransferView& b) { return a.lineNumber < b.lineNumber; });
     for (const auto& e : m_ended)
-        views.push_back(view(*e, true));
+        if (now - e->ended <= linger)
+            views.push_back(view(*e, true));
     return views;
 }
 

@@ -51,8 +51,10 @@ public:
 
     // Forgets everything; the start of a run.
     void clear();
-    // The transfers in flight by line number, then those that ended within `linger`.
-    std::vector<TransferView> snapshot(std::chrono::milliseconds linger = std::chrono::seconds(3)) const;
+    // How long the board keeps a transfer that ended.
+    static constexpr std::chrono::milliseconds kEndedKept{3000};
+    // The transfers in flight by line number, then those that ended within `linger` (at most kEndedKept).
+    std::vector<TransferView> snapshot(std::chrono::milliseconds linger = kEndedKept) const;
     // Bytes the run fetched so far.
     qint64 bytes() const { return m_bytes.load(std::memory_order_relaxed); }
     // Of the lines in flight: the bytes still to come, or -1 when any of them has no announced size.

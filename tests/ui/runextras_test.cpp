@@ -100,11 +100,12 @@ TEST_F(RunExtrasTest, RetryFailedLinesRunsOnlyThoseAndTheReportIsSaved) {
 }
 
 // While a multi-threaded run goes, the Transfers tab shows one row per line in flight with what it has
-// received, and the title the run's share done; at the end each line with its outcome.
+// received and, for a few seconds, the lines that ended; the title shows the run's share done. At the end
+// the tab lists each line with its outcome.
 TEST_F(RunExtrasTest, TheTransfersTabFollowsTheLinesInFlight) {
     startForm();
     const QStringList urls = {qs(server.url("/held/a.bin")), qs(server.url("/held/b.bin")),
-                              qs(server.url("/held/c.bin"))};
+                              qs(server.url("/file/c.bin"))};
     prepareRun(urls, true);
     auto* tabs = widget<QTabWidget>("PageControl1");
     auto* transfers = widget<QTableView>("TransfersView");
@@ -123,10 +124,9 @@ TEST_F(RunExtrasTest, TheTransfersTabFollowsTheLinesInFlight) {
         return texts;
     };
     const QStringList inFlight = {"a.bin|1000 B|400 B|40 %|transferring",
-                                  "b.bin|1000 B|400 B|40 %|transferring",
-                                  "c.bin|1000 B|400 B|40 %|transferring"};
+                                  "b.bin|1000 B|400 B|40 %|transferring", "c.bin|11 B|11 B|100 %|downloaded"};
     EXPECT_TRUE(waitFor([&] { return rows() == inFlight; })) << rows().join(u'\n').toStdString();
-    EXPECT_TRUE(waitFor([&] { return form().windowTitle().startsWith(QStringLiteral("[40%] ")); }))
+    EXPECT_TRUE(waitFor([&] { return form().windowTitle().startsWith(QStringLiteral("[60%] ")); }))
         << form().windowTitle().toStdString();
     EXPECT_TRUE(form().session().run().going());
 
@@ -134,10 +134,11 @@ TEST_F(RunExtrasTest, TheTransfersTabFollowsTheLinesInFlight) {
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_TRUE(waitFor([&] {
         return rows() == QStringList{"a.bin||1000 B||downloaded", "b.bin||1000 B||downloaded",
-                                     "c.bin||1000 B||downloaded"};
+                                     "c.bin||11 B||downloaded"};
     })) << rows().join(u'\n').toStdString();
-    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+    for (const char* name : {"a.bin", "b.bin"})
         EXPECT_EQ(saveDir.read(name), QByteArray(400, 'x') + QByteArray(600, 'y'));
+    EXPECT_EQ(saveDir.read("c.bin"), "/file/c.bin");
 }
 
 // A folder that does not exist is made when the user agrees; the Transfers tab then lists the run's lines
