@@ -228,11 +228,15 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
     std::optional<ReportStream> report;
     if (c.report) {
         const auto lineMayTake = [&list, &options](const QString& name) {
+            // A server may give any name to the file of its line.
+            if (options.serverNames)
+                return true;
             for (qsizetype i = 0; i < list.count(); ++i) {
                 const std::optional<QString> line = list.line(i);
                 if (line && !line->isEmpty() &&
                     engine::UsableFileName(engine::MakeOutputName(text::TrimControl(*line), options.fullUrl,
-                                                                  options.includeParameters)) == name)
+                                                                  options.includeParameters,
+                                                                  options.keepUnicode)) == name)
                     return true;
             }
             return false;

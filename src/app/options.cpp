@@ -46,6 +46,12 @@ constexpr OptionRow kRows[] = {
      "SkipUnchangedFiles1"},
     {Option::Resume, "Resume", &D::resume, nullptr, false, "ON", "OFF", false, "continue", nullptr,
      "continue a transfer that an earlier run or attempt left cut (its .part)", "ResumeDownloads1"},
+    {Option::ServerNames, "ServerFileNames", &D::serverNames, nullptr, false, "ON", "OFF", false,
+     "server-names", nullptr,
+     "name files as the server does (Content-Disposition, else the address after redirects)",
+     "UseServerFileNames1"},
+    {Option::KeepUnicode, "KeepUnicode", &D::keepUnicode, nullptr, false, "ON", "OFF", false, "keep-unicode",
+     nullptr, "keep the letters and digits of every script in file names", "KeepNonASCIILetters1"},
 };
 
 // Each row sits at its option's place, so RowOf is an index.

@@ -28,6 +28,8 @@ enum class Option {
     LimitRate,
     SkipUnchanged,
     Resume,
+    ServerNames,
+    KeepUnicode,
 };
 
 // One option: where it is kept, how a stored text is read, where the run reads it, its command-line flag

@@ -21,6 +21,8 @@ struct DownloadOptions {
     int limitRateKiB = 0;         // the whole run's download speed in KiB/s; 0: no limit
     bool skipUnchanged = false;   // ask whether a file saved before changed; keep it when it did not
     bool resume = false;          // continue a ".part" that a cut transfer of the same address left
+    bool serverNames = false;     // name a file as its server does (Content-Disposition, final address)
+    bool keepUnicode = false;     // keep the letters and digits of every script in file names
 };
 
 // The one copy of the options that run threads read. The window writes it on every change of a

@@ -4,6 +4,7 @@
 #include "engine/linememory.h"
 #include "engine/outputname.h"
 #include "engine/savepath.h"
+#include "engine/servername.h"
 #include "engine/transferfile.h"
 
 #include <QElapsedTimer>
@@ -24,13 +25,19 @@ constexpr QLatin1StringView kShareDomain("dropbox.com");
 class DownloadSink final : public FetchSink {
 public:
     // create: makes the transfer file when it is not open yet once a body begins.
-    DownloadSink(RunContext& run, TransferFile& file, LineMemory& memory, TransferBoard::Slot& slot,
-                 std::function<bool()> create)
-        : m_run(run), m_file(file), m_memory(memory), m_slot(slot), m_create(std::move(create)) {}
+    DownloadSink(RunContext& run, const DownloadOptions& options, TransferFile& file, LineMemory& memory,
+                 TransferBoard::Slot& slot, std::function<bool()> create)
+        : m_run(run), m_options(options), m_file(file), m_memory(memory), m_slot(slot),
+          m_create(std::move(create)) {}
 
     bool begin(const BodyStart& start) override {
         if ((!m_file.isOpen() && !m_create()) || !m_file.startAt(start.offset))
             return false;
+        if (m_options.serverNames)
+            if (const QString name =
+                    ServerOutputName(start.contentDisposition, start.address, m_options.keepUnicode);
+                !name.isEmpty())
+                m_slot.rename(name);
         m_begun = true;
         m_offset = start.offset;
         if (m_memory.wantsHash(start))
@@ -75,6 +82,7 @@ public:
 
 private:
     RunContext& m_run;
+    const DownloadOptions& m_options;
     TransferFile& m_file;
     LineMemory& m_memory;
     TransferBoard::Slot& m_slot;
@@ -181,7 +189,7 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     while (true) {
         if (!file.isOpen() && !late && !create())
             return failed(file.error());
-        DownloadSink sink(run, file, memory, slot, create);
+        DownloadSink sink(run, options, file, memory, slot, create);
         result = HttpGet(request, sink);
         hash = sink.hash();
         // A body that began anew no longer ends where the request to continue it thought.
@@ -233,6 +241,13 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     if (memory.sameAsSaved(result.body.validators, hash, file.size()))
         return keptUnchanged(file, memory, result.status);
     o.change = memory.changeOf(result.body.validators, hash, file.size());
+    // The server's name is known only now; it is chosen by the same rules as the line's own.
+    if (options.serverNames) {
+        const QString name =
+            ServerOutputName(result.body.contentDisposition, result.body.address, options.keepUnicode);
+        if (!name.isEmpty() && JoinSavePath(options.saveFolder, name) != targetPath)
+            run.state.names.retarget(names, JoinSavePath(options.saveFolder, name));
+    }
     if (!run.state.names.commit(names, o.error)) {
         o.partLeft = names.transferPath();
         memory.partLeft();
@@ -242,6 +257,8 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     o.finalFile = names.finalPath();
     o.resumedFrom = result.body.offset;
     memory.noteFile(o.finalFile, result.body.validators, file.size(), hash);
+    if (options.serverNames)
+        slot.rename(o.finalFile.mid(o.finalFile.lastIndexOf(QLatin1Char('/')) + 1));
     return o;
 }
 
@@ -313,8 +330,8 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         if (!parallel)
             run.host.startReport(line);
         const DownloadOptions options = run.options.snapshot();
-        const QString outputName =
-            UsableFileName(MakeOutputName(line, options.fullUrl, options.includeParameters));
+        const QString outputName = UsableFileName(
+            MakeOutputName(line, options.fullUrl, options.includeParameters, options.keepUnicode));
         const QString targetPath = JoinSavePath(options.saveFolder, outputName);
         requestUrl = RequestUrlFor(line);
         const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
@@ -327,8 +344,11 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         request.connections = connections.get();
         request.rate = &run.state.rate;
         request.caches = &run.state.caches;
+        // The record tells a file named by its server from one named after the line, so that switching
+        // server names on or off never takes the one for the other.
         LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder,
-                          requestUrl, outputName);
+                          requestUrl,
+                          options.serverNames ? QStringLiteral("server:") + outputName : outputName);
         slot.emplace(run.state.board, lineNumber, outputName);
         const int maxAttempts = options.retryFailed ? 4 : 1;
         ++counters.Downloading;

@@ -294,6 +294,10 @@ void headersEnded(Transfer& t) {
         return;
     t.body.validators = r.validators;
     t.body.asSent = asSent(r) || !t.decodeContent;
+    t.body.contentDisposition = lastHeaderValue(t.curl, "Content-Disposition");
+    char* address = nullptr;
+    curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &address);
+    t.body.address = address ? QString::fromUtf8(address) : QString();
     if (!t.sink->begin(t.body))
         t.sinkFailure = true;
 }

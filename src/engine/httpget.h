@@ -58,7 +58,9 @@ struct FetchRequest {
 struct BodyStart {
     qint64 offset = 0; // 0, or the byte where a continued body goes on
     Validators validators;
-    bool asSent = true; // the body is stored as the server sent it (no content coding undone)
+    bool asSent = true;            // the body is stored as the server sent it (no content coding undone)
+    QByteArray contentDisposition; // as sent, empty when none
+    QString address;               // the reply came from, after redirects
 };
 
 // Receives what one GET produces. Called on the fetching thread.

@@ -78,7 +78,9 @@ QString NameClaims::freeTransferPath(const QString& finalPath) const {
 
 void NameClaims::claimFinal(Reservation& r, const QString& targetPath) {
     if (r.m_overwrite) {
-        r.m_final = targetPath;
+        // Replacing is for files on disk, never for a name another transfer of the run holds, such as its
+        // ".part": its body would be lost and the other transfer would save this one's.
+        r.m_final = FirstFreePath(targetPath, [this](const QString& p) { return m_claimed.contains(p); });
     } else {
         r.m_final = FirstFreePath(targetPath, [this](const QString& p) { return takenAsFinal(p); });
         m_claimed.insert(r.m_final);
@@ -105,6 +107,14 @@ NameClaims::reserveWithTransfer(const QString& targetPath, bool overwrite, const
     r.m_transfer = transferPath;
     m_claimed.insert(r.m_transfer);
     return r;
+}
+
+void NameClaims::retarget(Reservation& r, const QString& targetPath) {
+    std::lock_guard lock(m_mutex);
+    if (r.m_claimsFinal)
+        m_claimed.erase(r.m_final);
+    r.m_claimsFinal = false;
+    claimFinal(r, targetPath);
 }
 
 void NameClaims::nextTransferPath(Reservation& r) {

@@ -25,6 +25,10 @@ public:
     std::optional<Reservation> reserveWithTransfer(const QString& targetPath, bool overwrite,
                                                    const QString& transferPath);
 
+    // Gives a reservation another final path, chosen by the same rules as reserve (the name a server
+    // gave, known only once its reply came); its ".part" stays as it is.
+    void retarget(Reservation& reservation, const QString& targetPath);
+
     // The next free ".part" path of a reservation, when its file could not be created because an
     // entry of that name appeared meanwhile.
     void nextTransferPath(Reservation& reservation);

@@ -46,6 +46,11 @@ void TransferBoard::Slot::progress(qint64 received, qint64 announced, qint64 off
     m_entry->size.store(announced > 0 ? offset + announced : -1, std::memory_order_relaxed);
 }
 
+void TransferBoard::Slot::rename(const QString& name) {
+    std::lock_guard lock(m_board.m_mutex); // a viewer copies the name under it
+    m_entry->name = name;
+}
+
 void TransferBoard::Slot::finish(const char* outcome) {
     m_entry->outcome.store(outcome, std::memory_order_relaxed);
 }

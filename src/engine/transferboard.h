@@ -40,6 +40,8 @@ public:
         // Bytes of the current reply so far and its announced length (<= 0: none), the reply's body
         // going on at offset.
         void progress(qint64 received, qint64 announced, qint64 offset);
+        // The file name, once a server named the file.
+        void rename(const QString& name);
         // What became of the line, shown while its row fades.
         void finish(const char* outcome);
 

@@ -206,6 +206,13 @@ void TAppForm::buildMenus() {
     ResumeDownloads1 = action(options, "ResumeDownloads1", QStringLiteral("Resume &Interrupted Downloads"),
                               CommandIcon(QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay));
     ResumeDownloads1->setCheckable(true);
+    UseServerFileNames1 = action(options, "UseServerFileNames1", QStringLiteral("Use Server File &Names"),
+                                 CommandIcon(QStringLiteral("document-save-as"), QStyle::SP_FileIcon));
+    UseServerFileNames1->setCheckable(true);
+    KeepNonASCIILetters1 =
+        action(options, "KeepNonASCIILetters1", QStringLiteral("Keep Non-&ASCII Letters"),
+               CommandIcon(QStringLiteral("preferences-desktop-locale"), QStyle::SP_FileDialogInfoView));
+    KeepNonASCIILetters1->setCheckable(true);
     options->addSeparator();
     ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to De&faults..."));
 

@@ -170,6 +170,8 @@ private:
     QAction* LimitDownloadSpeed1;
     QAction* SkipUnchangedFiles1;
     QAction* ResumeDownloads1;
+    QAction* UseServerFileNames1;
+    QAction* KeepNonASCIILetters1;
     QAction* ResettoDefaults1;
     QAction* OnlineHelp1;
     QAction* UpdateNotifications1;

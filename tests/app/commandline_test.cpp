@@ -179,7 +179,7 @@ TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
         }
         EXPECT_TRUE(runIn({"--help"}).out.contains(flag)) << row.commandLine;
     }
-    EXPECT_EQ(flags, 13);
+    EXPECT_EQ(flags, 15);
 }
 
 TEST_F(CommandLineRun, TheProgramRunsItWithoutADisplay) {
@@ -351,6 +351,31 @@ TEST_F(CommandLineRun, AReportPathThatWouldReplaceWhatTheUserNeedsIsRefusedBefor
                               folder.file("run.csv")});
     EXPECT_EQ(c.code, 0) << c.err.toStdString();
     EXPECT_TRUE(folder.read("run.csv").startsWith("line number,")) << folder.read("run.csv").toStdString();
+}
+
+// --server-names: the line is printed with the file the server named, and since a server may name any
+// file of the save folder, a report there is refused before the run.
+TEST_F(CommandLineRun, ServerNamesArePrintedAndKeepTheReportOutOfTheSaveFolder) {
+    server.route("/get", [](const Request&, Connection& c) {
+        c.respond("HTTP/1.1 200 OK", "pdf",
+                  {"Content-Disposition: attachment; filename*=UTF-8''caf%C3%A9.pdf"});
+    });
+    files.write("list.txt", url("/get?id=5").toUtf8());
+    const QStringList base = {"--download", files.file("list.txt"), "--folder", folder.path()};
+    Captured c = runIn(base + QStringList{"--server-names", "--report", folder.file("run.csv")});
+    EXPECT_EQ(c.code, 2);
+    EXPECT_TRUE(c.err.contains("a line of the run saves")) << c.err.toStdString();
+    EXPECT_TRUE(folder.entries().isEmpty());
+
+    c = runIn(base + QStringList{"--server-names", "--keep-unicode"});
+    EXPECT_EQ(c.code, 0) << c.err.toStdString();
+    EXPECT_TRUE(c.err.contains("downloaded " + url("/get?id=5") + " -> " + folder.file("café.pdf")))
+        << c.err.toStdString();
+    c = runIn(base + QStringList{"--server-names"});
+    EXPECT_TRUE(c.err.contains(" -> " + folder.file("caf-.pdf"))) << c.err.toStdString();
+    c = runIn(base);
+    EXPECT_TRUE(c.err.contains(" -> " + folder.file("get"))) << c.err.toStdString();
+    EXPECT_EQ(folder.entries(), (QStringList{"caf-.pdf", "café.pdf", "get"}));
 }
 
 TEST_F(CommandLineRun, ControlCharactersArePrintedEscapedAndReportedAsTheyAre) {

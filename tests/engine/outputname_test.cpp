@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using ornivex::engine::FilterOutputName;
+using ornivex::engine::kMaxNameBytes;
 using ornivex::engine::MakeOutputName;
 
 namespace {
@@ -70,6 +72,78 @@ TEST(OutputName, CutKeepsTrailingDashOrBlank) {
     // 99 letters and then "-y": the cut lands just after the "-".
     const QString line = "http://example.org/" + QString(99, 'a') + "~y";
     EXPECT_EQ(MakeOutputName(line, false, false), QString(99, 'a') + "-");
+}
+
+// Keep Non-ASCII Letters: the last segment of a line, the name it gives with the option, and without.
+struct UnicodeCase {
+    const char* segment;
+    const char* kept;
+    const char* today;
+};
+
+const UnicodeCase kUnicodeCases[] = {
+    {"café.bin", "café.bin", "caf-.bin"},
+    {"日本語.bin", "日本語.bin", ".bin"},
+    {"Ελληνικά_русский_עברית.txt", "Ελληνικά_русский_עברית.txt", "_-_-.txt"},
+    {"٣٤٥.bin", "٣٤٥.bin", ".bin"},                               // digits of another script
+    {"cafe\u0301.bin", "café.bin", "cafe-.bin"},                  // a decomposed letter is composed (NFC)
+    {"evil\u202Etxt.exe", "evil-txt.exe", "evil-txt.exe"},        // a bidi override
+    {"a\u200Bb\u200Dc\uFEFFd.bin", "a-b-c-d.bin", "a-b-c-d.bin"}, // zero-width and format characters
+    {"a\u0085b\u009Bc.bin", "a-b-c.bin", "a-b-c.bin"},            // C1 controls
+    {"\u0301abc.bin", "abc.bin", "abc.bin"},                      // a mark with nothing to combine with
+    {"x-\u0301y z\u0301", "x-y ź", "x-y z"},
+    {"a\uFF0Fb\u2215c\u2044d.bin", "a-b-c-d.bin", "a-b-c-d.bin"}, // slashes of other shapes
+    {"a\U0001F600b\uE000c.bin", "a-b-c.bin", "a-b-c.bin"},        // a symbol, a private-use character
+    {"a\\b:c*d?e.bin", "a-b-c-d", "a-b-c-d"},                     // the query is cut, as today
+};
+
+class KeepUnicodeTable : public ::testing::TestWithParam<UnicodeCase> {};
+
+TEST_P(KeepUnicodeTable, KeptOnlyWhenAsked) {
+    const UnicodeCase& c = GetParam();
+    const QString line = "http://example.org/files/" + QString::fromUtf8(c.segment);
+    EXPECT_EQ(MakeOutputName(line, false, false, true), QString::fromUtf8(c.kept));
+    EXPECT_EQ(MakeOutputName(line, false, false, false), QString::fromUtf8(c.today));
+    EXPECT_EQ(MakeOutputName(line, false, false), QString::fromUtf8(c.today));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, KeepUnicodeTable, ::testing::ValuesIn(kUnicodeCases));
+
+// A line of ASCII gets today's name whether or not other scripts are kept.
+TEST(OutputName, KeepUnicodeChangesNothingForAscii) {
+    for (const NameCase& c : kCases) {
+        const QString line = QString::fromUtf8(c.line);
+        if (line.toLatin1() != QByteArray(c.line))
+            continue;
+        for (int form = 0; form < 4; ++form)
+            EXPECT_EQ(MakeOutputName(line, form & 1, form & 2, true),
+                      MakeOutputName(line, form & 1, form & 2))
+                << c.line;
+    }
+    const QString longLine = "http://example.org/" + QString(99, 'a') + "~y";
+    EXPECT_EQ(MakeOutputName(longLine, false, false, true), QString(99, 'a') + "-");
+}
+
+// Long names of other scripts: at most 100 characters, and their UTF-8 with the engine's " (n)" and
+// ".n.part" within the 255 bytes of a file name, cut between whole characters.
+TEST(OutputName, LongUnicodeNamesFitAFileSystemName) {
+    struct Case {
+        QString unit; // one character as the name repeats it
+        int repeat;
+        int keptUnits; // how many of it remain
+    };
+    const Case cases[] = {
+        {QStringLiteral("日"), 300, int(kMaxNameBytes / 3)}, // 3 bytes each: the bytes decide
+        {QStringLiteral("é"), 150, 100},                     // 2 bytes each: the characters decide
+        {QString::fromUcs4(U"\U0001D49C", 1), 80, int(kMaxNameBytes / 4)}, // beyond the BMP: never half
+        {QStringLiteral("q\u0301"), 120, 50},                              // a letter keeps its mark
+    };
+    for (const Case& c : cases) {
+        const QString name = FilterOutputName(c.unit.repeated(c.repeat) + ".bin", true);
+        EXPECT_EQ(name, c.unit.repeated(c.keptUnits)) << c.unit.toStdString();
+        const QString longestVariant = name + " (99999).99999.part";
+        EXPECT_LE(longestVariant.toUtf8().size(), 255);
+    }
 }
 
 } // namespace

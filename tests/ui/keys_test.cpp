@@ -64,7 +64,8 @@ TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
         {"Options",
          {"Display Settings", "Retry Failed Downloads", "Keep Connections Open", "Simultaneous Downloads...",
           "Connections per Host...", "Limit Download Speed...", "Skip Unchanged Files",
-          "Resume Interrupted Downloads", "Reset to Defaults..."}},
+          "Resume Interrupted Downloads", "Use Server File Names", "Keep Non-ASCII Letters",
+          "Reset to Defaults..."}},
         {"Help", {"Online Help", "Update Notifications", "Send Feedback...", "About..."}},
     };
     ui::TAppForm& f = startForm();

@@ -48,19 +48,41 @@ protected:
 };
 
 TEST_F(RunExtrasTest, MenuOptionsAreOffByDefaultAndKeptWhenClicked) {
+    const struct {
+        const char* item;
+        const char* key;
+    } switches[] = {{"RetryFailedDownloads1", "RetryFailed"},
+                    {"KeepConnectionsOpen1", "KeepConnections"},
+                    {"UseServerFileNames1", "ServerFileNames"},
+                    {"KeepNonASCIILetters1", "KeepUnicode"}};
     startForm();
-    EXPECT_FALSE(action("RetryFailedDownloads1")->isChecked());
-    EXPECT_FALSE(action("KeepConnectionsOpen1")->isChecked());
-    EXPECT_EQ(setting("RetryFailed"), "<none>"); // nothing written until the user clicks
-
-    action("RetryFailedDownloads1")->trigger();
-    action("KeepConnectionsOpen1")->trigger();
-    EXPECT_EQ(setting("RetryFailed"), "ON");
-    EXPECT_EQ(setting("KeepConnections"), "ON");
+    for (const auto& s : switches) {
+        EXPECT_FALSE(action(s.item)->isChecked()) << s.item;
+        EXPECT_EQ(setting(s.key), "<none>") << s.key; // nothing written until the user clicks
+    }
+    for (const auto& s : switches) {
+        action(s.item)->trigger();
+        EXPECT_EQ(setting(s.key), "ON") << s.key;
+    }
 
     startForm(); // again, as the next start of the program
-    EXPECT_TRUE(action("RetryFailedDownloads1")->isChecked());
-    EXPECT_TRUE(action("KeepConnectionsOpen1")->isChecked());
+    for (const auto& s : switches)
+        EXPECT_TRUE(action(s.item)->isChecked()) << s.item;
+}
+
+// A run from the window with both name options: the file has the server's name, letters and all.
+TEST_F(RunExtrasTest, ServerFileNamesFromTheMenu) {
+    server.route("/named", [](const Request&, Connection& c) {
+        c.respond("HTTP/1.1 200 OK", "body",
+                  {"Content-Disposition: attachment; filename*=UTF-8''%E6%97%A5.txt"});
+    });
+    startForm();
+    action("UseServerFileNames1")->trigger();
+    action("KeepNonASCIILetters1")->trigger();
+    prepareRun({qs(server.url("/named?id=1"))}, false);
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(saveDir.entries(), QStringList{QStringLiteral("日.txt")});
 }
 
 TEST_F(RunExtrasTest, RetryFailedLinesRunsOnlyThoseAndTheReportIsSaved) {
