@@ -12,14 +12,13 @@ constexpr quint64 kUncountable = std::numeric_limits<quint64>::max();
 constexpr int kDeepestBraces = 8;
 constexpr int kMostGroups = 256;
 
+// Counts saturate rather than wrap, so that a huge range never passes for a small one.
 quint64 Times(quint64 a, quint64 b) {
-    quint64 r;
-    return __builtin_mul_overflow(a, b, &r) ? kUncountable : r;
+    return a != 0 && b > kUncountable / a ? kUncountable : a * b;
 }
 
 quint64 Plus(quint64 a, quint64 b) {
-    quint64 r;
-    return __builtin_add_overflow(a, b, &r) ? kUncountable : r;
+    return a > kUncountable - b ? kUncountable : a + b;
 }
 
 struct Range {
