@@ -183,7 +183,9 @@ void TAppForm::buildMenus() {
     edit->addSeparator();
     SelectAll1 = action(edit, "SelectAll1", QStringLiteral("Select &All"));
     edit->addSeparator();
-    ExpandRanges1 = action(edit, "ExpandRanges1", QStringLiteral("&Expand Ranges..."));
+    ExpandRanges1 =
+        action(edit, "ExpandRanges1", QStringLiteral("&Expand Ranges..."),
+               CommandIcon(QStringLiteral("list-add"), QStyle::SP_ToolBarVerticalExtensionButton));
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     DisplaySettings1 =
