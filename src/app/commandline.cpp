@@ -3,17 +3,20 @@
 #include "app/commandlinehost.h"
 #include "app/compactlist.h"
 #include "app/datafolder.h"
+#include "app/expandranges.h"
 #include "app/reportpath.h"
 #include "app/reportstream.h"
 #include "app/sessionoptions.h"
 #include "app/stopsignals.h"
 #include "app/terminalprogress.h"
+#include "app/terminaltext.h"
 #include "engine/downloader.h"
 #include "engine/outputname.h"
 #include "engine/runcontext.h"
 #include "engine/savepath.h"
 #include "services/appidentity.h"
 #include "services/versionerror.h"
+#include "text/marks.h"
 #include "text/trim.h"
 
 #include <QCoreApplication>
@@ -57,6 +60,8 @@ QString Usage() {
                 (row->valueName ? u' ' + QLatin1StringView(row->valueName) : QString()),
             row->help);
     add(QStringLiteral("--report FILE"), "write a CSV report of every line");
+    add(QStringLiteral("--expand"),
+        "turn [1-10], [001-120], [a-z], [0-100:5], {a,b} in LIST into their lines");
     return synopsis +
            QStringLiteral("\n"
                           "       ornivex --help | --version\n"
@@ -100,6 +105,32 @@ std::optional<QByteArray> readList(const QString& list, QString& error) {
     return file.readAll();
 }
 
+// --expand: the lines that ranges stand for take their place, in order; a line left as it is says why.
+void expandList(CompactList& list, std::FILE* err) {
+    // With a mark, so that a first line that begins with U+FEFF keeps it.
+    QByteArray bytes(text::kUtf8Mark.data(), text::kUtf8Mark.size());
+    bool changed = false;
+    for (qsizetype i = 0; i < list.count(); ++i) {
+        const QString line = list.line(i).value_or(QString());
+        const RangeLine range(line);
+        if (range.expands()) {
+            changed = true;
+            range.forEach([&bytes](QStringView made) {
+                bytes += made.toUtf8();
+                bytes += '\n';
+            });
+            continue;
+        }
+        if (range.hasGroups())
+            print(err,
+                  QStringLiteral("ornivex: ") + EscapeForTerminal(LeftAloneText(i, range.problem())) + u'\n');
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    if (changed)
+        list.assign(std::move(bytes), QStringConverter::Utf8);
+}
+
 } // namespace
 
 // Hand-written rather than QCommandLineParser: a failed allocation must end in "out of memory", and Qt's
@@ -130,6 +161,10 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
             if (!value(c.list))
                 return std::nullopt;
             hasList = true;
+            continue;
+        }
+        if (a == u"--expand") {
+            c.expand = true;
             continue;
         }
         if (a == u"--report") {
@@ -209,6 +244,8 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
         }
         list.assign(std::move(*bytes), QStringConverter::System);
     }
+    if (c.expand)
+        expandList(list, err);
 
     Options start = c.options;
     if (start.saveFolder.isEmpty())

@@ -16,6 +16,7 @@ struct CommandLine {
     // options given change them.
     Options options;
     std::optional<QString> report; // none when not asked for
+    bool expand = false;           // the list's ranges become their lines before the run
     bool help = false;
     bool version = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/appform.h"
 
 #include "app/datafolder.h"
+#include "app/expandranges.h"
 #include "app/fileerror.h"
 #include "app/resettodefaults.h"
 #include "app/urllistfile.h"
@@ -11,6 +12,7 @@
 #include "ui/changesview.h"
 #include "ui/desktop.h"
 #include "ui/errortext.h"
+#include "ui/expandrangesview.h"
 #include "ui/formschedule.h"
 #include "ui/formurlgrabber.h"
 #include "ui/listappender.h"
@@ -44,6 +46,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -178,6 +182,10 @@ void TAppForm::buildMenus() {
                      CommandIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
     edit->addSeparator();
     SelectAll1 = action(edit, "SelectAll1", QStringLiteral("Select &All"));
+    edit->addSeparator();
+    ExpandRanges1 =
+        action(edit, "ExpandRanges1", QStringLiteral("&Expand Ranges..."),
+               CommandIcon(QStringLiteral("list-add"), QStyle::SP_ToolBarVerticalExtensionButton));
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     DisplaySettings1 =
@@ -424,6 +432,7 @@ void TAppForm::connectHandlers() {
         Memo1->setFocus();
         Memo1->selectAll();
     });
+    on(ExpandRanges1, &QAction::triggered, &TAppForm::ExpandRanges1Click);
 
     on(ResettoDefaults1, &QAction::triggered, &TAppForm::ResetToDefaults1Click);
     on(OnlineHelp1, &QAction::triggered, &TAppForm::OnlineHelp1Click);
@@ -758,6 +767,38 @@ void TAppForm::ClearUrlList() {
     QTextCursor cursor(Memo1->document());
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
+}
+
+void TAppForm::ExpandRanges1Click() {
+    QTextDocument* document = Memo1->document();
+    app::ExpansionPreview preview;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        if (block.next().isValid() || !block.text().isEmpty())
+            preview.add(block.text()); // the empty block after a final line break is no line
+    ExpandRangesView view(preview, this);
+    if (m_desktop->execModal(view) != QDialog::Accepted)
+        return;
+    // One edit block, so that one "Undo" brings the list back; from the last line up, so that the lines
+    // still to be replaced keep their numbers. Each line is read again: the grabber may have added lines
+    // while the preview was open, at the end only.
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (auto index = preview.expanding().rbegin(); index != preview.expanding().rend(); ++index) {
+        const QTextBlock block = document->findBlockByNumber(int(*index));
+        const app::RangeLine range(block.text());
+        if (!range.expands())
+            continue;
+        QString made;
+        range.forEach([&made](QStringView line) {
+            made += line;
+            made += u'\n';
+        });
+        made.chop(1);
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.insertText(made);
+    }
+    cursor.endEditBlock();
 }
 
 void TAppForm::LoadUrlList() {

@@ -119,6 +119,7 @@ private:
     void BitBtn2Click();
     void BitBtn4Click();
     void ClearUrlList();
+    void ExpandRanges1Click();
     void LoadUrlList();
     void SaveUrlList();
     void RetryFailedLines1Click();
@@ -162,6 +163,7 @@ private:
     QAction* Paste1;
     QAction* Delete1;
     QAction* SelectAll1;
+    QAction* ExpandRanges1;
     QAction* DisplaySettings1;
     QAction* RetryFailedDownloads1;
     QAction* KeepConnectionsOpen1;

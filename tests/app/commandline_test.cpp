@@ -150,6 +150,34 @@ TEST_F(CommandLineRun, ASecondRunKeepsUnchangedFiles) {
     EXPECT_TRUE(program.exists("downloads.sqlite"));
 }
 
+// --expand: the lines that ranges stand for take their places before the run, and the report numbers them;
+// a line left as it is says why (escaped, as any text from the list). Without it nothing is expanded.
+TEST_F(CommandLineRun, ExpandTurnsRangesIntoTheirLinesFirst) {
+    files.write("list.txt", (url("/ok/f[1-3].txt") + "\n" + url("/ok/{a,b}.txt") + "\n" +
+                             url("/ok/n[1-100001]") + "\n" + url("/ok/e[\x1b-1]"))
+                                .toUtf8());
+    const Captured c = runIn({"--download", files.file("list.txt"), "--folder", folder.path(), "--expand",
+                              "--report", files.file("report.csv")});
+    for (const char* name : {"f1.txt", "f2.txt", "f3.txt", "a.txt", "b.txt"})
+        EXPECT_EQ(folder.read(name), "/ok/" + QByteArray(name)) << name;
+    EXPECT_TRUE(c.err.contains("ornivex: line 3 left as it is: it stands for 100001 lines, more than 100000"))
+        << c.err.toStdString();
+    EXPECT_TRUE(c.err.contains("ornivex: line 4 left as it is: \"[\\e-1]\" is not a range"))
+        << c.err.toStdString();
+    const QList<QByteArray> report = files.read("report.csv").split('\n');
+    ASSERT_EQ(report.size(), 9); // header, seven lines, the final line break
+    EXPECT_TRUE(report[1].startsWith("1," + url("/ok/f1.txt").toUtf8() + ",")) << report[1].toStdString();
+    EXPECT_TRUE(report[5].startsWith("5," + url("/ok/b.txt").toUtf8() + ",")) << report[5].toStdString();
+    EXPECT_TRUE(report[6].startsWith("6," + url("/ok/n[1-100001]").toUtf8() + ","))
+        << report[6].toStdString();
+
+    TempDir plain;
+    files.write("one.txt", url("/ok/f[1-3].txt").toUtf8());
+    const Captured without = runIn({"--download", files.file("one.txt"), "--folder", plain.path()});
+    EXPECT_FALSE(plain.exists("f1.txt"));
+    EXPECT_FALSE(without.err.contains("left as it is")) << without.err.toStdString();
+}
+
 TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
     QString error;
     const std::optional<app::CommandLine> none = app::ParseCommandLine({"--download", "x"}, error);

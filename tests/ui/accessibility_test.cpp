@@ -1,7 +1,9 @@
 // Screen readers: every control of the main window and of the grabber window has a name, found by
 // walking the accessibility tree as a reader does.
 
+#include "app/expandranges.h"
 #include "formfixture.h"
+#include "ui/expandrangesview.h"
 #include "ui/formurlgrabber.h"
 
 #include <QAccessible>
@@ -49,7 +51,13 @@ TEST_F(AccessibilityTest, EveryControlOfTheWindowsHasAName) {
     ui::TAppForm& f = startForm();
     action("DisplaySettings1")->trigger(); // the rows that are hidden at first
     ui::TFormURLGrabber* grabber = ui::TFormURLGrabber::Open(f);
-    for (QWidget* window : {static_cast<QWidget*>(&f), static_cast<QWidget*>(grabber)}) {
+    app::ExpansionPreview preview;
+    preview.add(u"http://127.0.0.1/[1-2]");
+    preview.add(u"http://127.0.0.1/[a-9]"); // the list of lines left alone is shown
+    ui::ExpandRangesView ranges(preview, &f);
+    ranges.show();
+    for (QWidget* window :
+         {static_cast<QWidget*>(&f), static_cast<QWidget*>(grabber), static_cast<QWidget*>(&ranges)}) {
         SCOPED_TRACE(window->objectName().toStdString());
         QStringList unnamed;
         int seen = 0;

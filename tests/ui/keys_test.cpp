@@ -1,7 +1,9 @@
 // The keyboard of the main window and the grabber window: mnemonics that keep the captions, the usual
 // shortcuts, the editors' own keys acting once, and Alt+letter never typing into a field.
 
+#include "app/expandranges.h"
 #include "formfixture.h"
+#include "ui/expandrangesview.h"
 #include "ui/formurlgrabber.h"
 #include "ui/visiblecaption.h"
 
@@ -60,7 +62,7 @@ TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
         {"File",
          {"Clear URL List", "Load URL List...", "Save URL List...", "Retry Failed Lines",
           "Save Run Report...", "Show Changes...", "URL Grabber...", "Scheduler...", "Exit"}},
-        {"Edit", {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All"}},
+        {"Edit", {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All", "Expand Ranges..."}},
         {"Options",
          {"Display Settings", "Retry Failed Downloads", "Keep Connections Open", "Simultaneous Downloads...",
           "Connections per Host...", "Limit Download Speed...", "Skip Unchanged Files",
@@ -89,6 +91,11 @@ TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
     }
     ExpectControlMnemonicsApart(f, {"DOWNLOAD ALL"});
     ExpectControlMnemonicsApart(*ui::TFormURLGrabber::Open(f), {"START"});
+    app::ExpansionPreview preview;
+    preview.add(u"http://127.0.0.1/[1-2]");
+    preview.add(u"http://127.0.0.1/[a-9]");
+    ui::ExpandRangesView ranges(preview, &f);
+    ExpectControlMnemonicsApart(ranges, {});
 }
 
 TEST_F(KeysTest, TheControlsShowTheirCaptionsAndTheirLabelsLeadToTheirFields) {
