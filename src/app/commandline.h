@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/options.h"
+#include "engine/proxysettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ struct CommandLine {
     // options given change them.
     Options options;
     std::optional<QString> report; // none when not asked for
+    engine::ProxySettings proxy;   // none unless --proxy chose one
     bool help = false;
     bool version = false;
 };

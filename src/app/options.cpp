@@ -46,6 +46,17 @@ constexpr OptionRow kRows[] = {
      "SkipUnchangedFiles1"},
     {Option::Resume, "Resume", &D::resume, nullptr, false, "ON", "OFF", false, "continue", nullptr,
      "continue a transfer that an earlier run or attempt left cut (its .part)", "ResumeDownloads1"},
+    // The proxy's rows are set together by the "Proxy..." dialog; --proxy takes them all in one address.
+    {Option::ProxyMode, "ProxyMode", nullptr, &O::proxyMode, false, nullptr, nullptr, false, nullptr, nullptr,
+     nullptr, nullptr},
+    {Option::ProxyType, "ProxyType", nullptr, &O::proxyType, false, nullptr, nullptr, false, nullptr, nullptr,
+     nullptr, nullptr},
+    {Option::ProxyHost, "ProxyHost", nullptr, &O::proxyHost, false, nullptr, nullptr, false, nullptr, nullptr,
+     nullptr, nullptr},
+    {Option::ProxyPort, "ProxyPort", nullptr, nullptr, false, nullptr, nullptr, false, nullptr, nullptr,
+     nullptr, nullptr, &O::proxyPort, 1, 65535},
+    {Option::ProxyUser, "ProxyUser", nullptr, &O::proxyUser, false, nullptr, nullptr, false, nullptr, nullptr,
+     nullptr, nullptr},
 };
 
 // Each row sits at its option's place, so RowOf is an index.

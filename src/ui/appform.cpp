@@ -106,7 +106,8 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), m_desktop(environment.desktop), m_executablePath(environment.executablePath),
       m_makerWebSite(environment.makerWebSite.isEmpty() ? QStringLiteral(ORNIVEX_MAKER_WEB_SITE)
                                                         : environment.makerWebSite),
-      m_session(new app::Session(environment.network, environment.scheduleSecondMs, this)) {
+      m_session(new app::Session(environment.network, environment.scheduleSecondMs, this)),
+      m_secrets(environment.secrets) {
     Q_ASSERT(m_desktop);
     setObjectName(QStringLiteral("AppForm"));
     setFont(tahoma(8));
@@ -206,6 +207,8 @@ void TAppForm::buildMenus() {
     ResumeDownloads1 = action(options, "ResumeDownloads1", QStringLiteral("Resume &Interrupted Downloads"),
                               CommandIcon(QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay));
     ResumeDownloads1->setCheckable(true);
+    Proxy1 = action(options, "Proxy1", QStringLiteral("&Proxy..."),
+                    CommandIcon(QStringLiteral("network-workgroup"), QStyle::SP_DriveNetIcon));
     options->addSeparator();
     ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to De&faults..."));
 
@@ -391,6 +394,7 @@ void TAppForm::connectHandlers() {
     bindOptions();
 
     on(RetryFailedLines1, &QAction::triggered, &TAppForm::RetryFailedLines1Click);
+    on(Proxy1, &QAction::triggered, &TAppForm::Proxy1Click);
     on(SaveRunReport1, &QAction::triggered, &TAppForm::SaveRunReport1Click);
     on(ShowChanges1, &QAction::triggered, &TAppForm::ShowChanges1Click);
 
@@ -540,6 +544,9 @@ void TAppForm::FormCreate() {
         app::ResolveDataFolder(m_executablePath, m_identity.CompanyName(), m_identity.ProductName());
     m_session->open(dataFolder,
                     [this](std::exception_ptr error) { ShowStandardError(*m_desktop, this, error); });
+    // The grabber and the maker services fetch without asking: they get the kept password, if any.
+    if (m_session->proxyPasswordMissing())
+        m_session->findProxyPassword(secretStore());
     m_listMirror->restore(m_session->listPath());
 }
 
@@ -609,6 +616,7 @@ void TAppForm::BitBtn1Click() {
         return;
     }
 
+    ensureProxyPassword();
     run.start();
     showRunPhase();
     // A sequential run shows the bar for its files; a multi-threaded one shows its counters instead.
@@ -667,6 +675,7 @@ void TAppForm::RetryFailedLines1Click() {
         return;
     }
     RetryFailedLines1->setEnabled(false);
+    ensureProxyPassword();
     run.startLines(lines);
     showRunPhase();
     ProgressBar1->setVisible(!multiThreaded());
