@@ -1,3 +1,4 @@
+#include "engine/downloader.h"
 #include "engine/downloadurl.h"
 #include "enginefixture.h"
 #include "lookupfaults.h"
@@ -108,8 +109,9 @@ TEST_P(ProxyFetch, GoesThroughTheProxyAndNeverShowsThePassword) {
     } else {
         ASSERT_EQ(host.errorLog().size(), 1);
         const QString line = host.errorLog().first();
-        if (std::string(c.message) != "*")
+        if (std::string(c.message) != "*") {
             EXPECT_EQ(line, "Download Error: " + QString(c.message) + " URL: " + url);
+        }
         EXPECT_FALSE(line.contains("s3cr")) << line.toStdString();
         EXPECT_FALSE(line.contains("p%40ss")) << line.toStdString();
     }
@@ -190,6 +192,27 @@ TEST_F(ProxyFetch, AProxyThatIsNotThereFailsTheLine) {
     EXPECT_EQ(host.errorLog(), QStringList{"Download Error: The proxy refused the connection (127.0.0.1:" +
                                            QString::number(port) + ") URL: " + url});
     EXPECT_EQ(http.requestCount(), 0);
+}
+
+// A run of many lines at once on kept connections (HTTP/2 where offered) goes through the proxy as well.
+TEST_F(ProxyFetch, AParallelRunOnKeptConnectionsGoesThroughTheProxy) {
+    TestProxy proxy(TestProxy::Kind::Http, "ann", kSecret);
+    run.network.proxy = manual(Kind::Http, proxy.port(), "ann", kSecret);
+    QStringList lines;
+    for (const char* name : {"a", "b", "c", "d"})
+        lines << qs(https.url(std::string("/ok/") + name)) << qs(http.url(std::string("/ok/p") + name));
+    list.setLines(lines);
+    options.update([](auto& o) {
+        o.keepConnections = true;
+        o.multiThreaded = true;
+    });
+    engine::TDownloader::Start(run);
+    ASSERT_TRUE(host.waitFinished());
+    EXPECT_EQ(state.counters.Downloaded.load(), 8) << host.errorLog().join('\n').toStdString();
+    EXPECT_EQ(dir.entries().size(), 8);
+    EXPECT_EQ(https.requestCount() + http.requestCount(), 8);
+    EXPECT_GE(proxy.connections(), 2);
+    EXPECT_EQ(proxy.loginsRefused(), 0);
 }
 
 // Sets the proxy variables of the environment for one test and restores them.
