@@ -86,7 +86,7 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
             EXPECT_FALSE(item->icon().pixmap(16).isNull());
         }
     }
-    EXPECT_EQ(items, 28);
+    EXPECT_EQ(items, 29);
 }
 
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
