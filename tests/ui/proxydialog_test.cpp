@@ -37,6 +37,26 @@ TEST_F(ProxyDialogTest, TheChoiceIsKeptWithoutItsPasswordAndTheRunGoesThroughThe
     desktop.onModal = [&](QDialog& dialog) {
         auto& d = dynamic_cast<ui::ProxyDialog&>(dialog);
         startedAtNone = d.findChild<QRadioButton*>("NoProxy")->isChecked();
+        // Screen readers: every field has a name; the keyboard: every caption a letter of its own.
+        for (QWidget* field : d.findChildren<QWidget*>()) {
+            if (field->parentWidget() == &d &&
+                (qobject_cast<QLineEdit*>(field) || qobject_cast<QSpinBox*>(field) ||
+                 qobject_cast<QComboBox*>(field))) {
+                EXPECT_FALSE(field->accessibleName().isEmpty()) << field->objectName().toStdString();
+            }
+        }
+        QStringList captions;
+        for (QAbstractButton* button : d.findChildren<QAbstractButton*>())
+            captions << button->text();
+        for (QLabel* label : d.findChildren<QLabel*>())
+            captions << label->text();
+        QStringList letters;
+        for (const QString& caption : captions)
+            if (const qsizetype at = caption.indexOf(u'&'); at >= 0 && at + 1 < caption.size())
+                letters << caption.at(at + 1).toLower();
+        EXPECT_EQ(letters.size(), 9) << captions.join(", ").toStdString();
+        EXPECT_EQ(QSet<QString>(letters.begin(), letters.end()).size(), letters.size())
+            << letters.join("").toStdString();
         d.findChild<QRadioButton*>("ManualProxy")->setChecked(true);
         d.findChild<QComboBox*>("ProxyType")->setCurrentText("SOCKS5");
         d.findChild<QLineEdit*>("ProxyHost")->setText("127.0.0.1");
