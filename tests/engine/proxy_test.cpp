@@ -47,6 +47,13 @@ const ProxyCase kCases[] = {
      "The proxy refused to connect to the server (403)", "CONNECT 127.0.0.1:"},
     {"HttpCutBody", TestProxy::Kind::Http, "ann", "ann", kSecret, false, "127.0.0.1", false, "/cut/a.txt",
      "*", "GET http://127.0.0.1:"},
+    {"HttpsProxyPlain", TestProxy::Kind::Https, "ann", "ann", kSecret, false, "127.0.0.1", false, "/ok/a.txt",
+     "", "GET http://127.0.0.1:"},
+    {"HttpsProxyTunnel", TestProxy::Kind::Https, "", "", "", true, "127.0.0.1", false, "/ok/a.txt", "",
+     "CONNECT 127.0.0.1:"},
+    {"HttpsProxyWrongPassword", TestProxy::Kind::Https, "ann", "ann", "wrong-s3cr:t", true, "127.0.0.1",
+     false, "/ok/a.txt", "The proxy asks for a password: it refused the user name and password (407)",
+     "CONNECT 127.0.0.1:"},
     {"Socks", TestProxy::Kind::Socks5, "", "", "", false, "files.loopback.test", false, "/ok/a.txt", "",
      "SOCKS5 name files.loopback.test:"},
     {"SocksPasswordTls", TestProxy::Kind::Socks5, "ann", "ann", kSecret, true, "localhost", false,
@@ -89,8 +96,10 @@ TEST_P(ProxyFetch, GoesThroughTheProxyAndNeverShowsThePassword) {
     const ProxyCase& c = GetParam();
     TestProxy proxy(c.proxy, c.proxyUser, kSecret);
     proxy.refuseTargets(c.refuse);
-    run.network.proxy = manual(c.proxy == TestProxy::Kind::Http ? Kind::Http : Kind::Socks5, proxy.port(),
-                               c.user, c.password);
+    const Kind kind = c.proxy == TestProxy::Kind::Http    ? Kind::Http
+                      : c.proxy == TestProxy::Kind::Https ? Kind::Https
+                                                          : Kind::Socks5;
+    run.network.proxy = manual(kind, proxy.port(), c.user, c.password);
     const TestServer& server = c.tls ? https : http;
     const QString url =
         QStringLiteral("%1://%2:%3%4").arg(c.tls ? "https" : "http", c.host).arg(server.port()).arg(c.path);
@@ -117,8 +126,8 @@ TEST_P(ProxyFetch, GoesThroughTheProxyAndNeverShowsThePassword) {
     }
     if (c.asked) {
         ASSERT_EQ(proxy.asked().size(), 1u);
-        EXPECT_EQ(proxy.asked().front(), c.asked + std::to_string(server.port()) +
-                                             (c.proxy == TestProxy::Kind::Http && !c.tls ? c.path : ""));
+        EXPECT_EQ(proxy.asked().front(),
+                  c.asked + std::to_string(server.port()) + (kind != Kind::Socks5 && !c.tls ? c.path : ""));
     }
     // A name goes to the proxy as it is: nothing here looked it up.
     EXPECT_EQ(LoopbackLookupsSeen(), 0);

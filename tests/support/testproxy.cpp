@@ -1,9 +1,12 @@
 #include "testproxy.h"
 
+#include "testserver.h"
+
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
 #include <openssl/evp.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -59,8 +62,28 @@ bool readExactly(int fd, std::string& out, size_t n) {
     return true;
 }
 
+} // namespace
+
+// The client's side of a connection to the HTTP proxy: the socket, or TLS over it.
+struct ClientStream {
+    int fd;
+    SSL* ssl = nullptr;
+
+    ssize_t read(char* buffer, size_t size) {
+        return ssl ? SSL_read(ssl, buffer, int(size)) : ::recv(fd, buffer, size, 0);
+    }
+    bool write(const std::string& bytes) {
+        if (!ssl)
+            return sendAll(fd, bytes);
+        return bytes.empty() || SSL_write(ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
+    }
+    bool buffered() const { return ssl && SSL_pending(ssl) > 0; }
+};
+
+namespace {
+
 // Reads up to the end of a request's head; what came after it stays in rest.
-bool readHead(int fd, std::string& head, std::string& rest) {
+bool readHead(ClientStream& client, std::string& head, std::string& rest) {
     std::string buffer;
     char chunk[4096];
     for (;;) {
@@ -70,7 +93,7 @@ bool readHead(int fd, std::string& head, std::string& rest) {
             rest = buffer.substr(end + 4);
             return true;
         }
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        const ssize_t n = client.read(chunk, sizeof chunk);
         if (n <= 0 || buffer.size() > 65536)
             return false;
         buffer.append(chunk, size_t(n));
@@ -78,19 +101,23 @@ bool readHead(int fd, std::string& head, std::string& rest) {
 }
 
 // Copies bytes both ways until one side closes or the proxy stops.
-void relay(int a, int b, const std::atomic<bool>& stopping) {
+void relay(ClientStream& client, int server, const std::atomic<bool>& stopping) {
     char buffer[16384];
-    pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+    pollfd fds[2] = {{client.fd, POLLIN, 0}, {server, POLLIN, 0}};
     while (!stopping) {
-        if (::poll(fds, 2, 100) < 0)
+        if (!client.buffered() && ::poll(fds, 2, 100) < 0)
             return;
-        for (int i = 0; i < 2; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
-            if (n <= 0 || !sendAll(fds[1 - i].fd, std::string(buffer, size_t(n))))
+        if (client.buffered() || (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            const ssize_t n = client.read(buffer, sizeof buffer);
+            if (n <= 0 || !sendAll(server, std::string(buffer, size_t(n))))
                 return;
         }
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
+            if (n <= 0 || !client.write(std::string(buffer, size_t(n))))
+                return;
+        }
+        fds[0].revents = fds[1].revents = 0;
     }
 }
 
@@ -128,6 +155,14 @@ TestProxy::TestProxy(Kind kind, std::string user, std::string password)
     socklen_t len = sizeof addr;
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
     m_port = ntohs(addr.sin_port);
+    if (m_kind == Kind::Https) {
+        const TestCa& ca = TestCa::instance();
+        SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+        if (!ctx || SSL_CTX_use_certificate_chain_file(ctx, ca.serverCert.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(ctx, ca.serverKey.c_str(), SSL_FILETYPE_PEM) != 1)
+            throw std::runtime_error("test proxy: cannot load the test certificate");
+        m_sslCtx = ctx;
+    }
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 
@@ -138,6 +173,7 @@ TestProxy::~TestProxy() {
     ::close(m_listenFd);
     for (std::thread& t : m_threads)
         t.join();
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_sslCtx));
 }
 
 std::vector<std::string> TestProxy::asked() const {
@@ -165,15 +201,29 @@ void TestProxy::acceptLoop() {
 }
 
 void TestProxy::serve(int fd) {
-    if (m_kind == Kind::Http)
-        serveHttp(fd);
-    else
+    if (m_kind == Kind::Socks5) {
         serveSocks(fd);
+        return;
+    }
+    ClientStream client{fd};
+    if (m_sslCtx) {
+        client.ssl = SSL_new(static_cast<SSL_CTX*>(m_sslCtx));
+        SSL_set_fd(client.ssl, fd);
+        if (SSL_accept(client.ssl) != 1) {
+            SSL_free(client.ssl);
+            return;
+        }
+    }
+    serveHttp(client);
+    if (client.ssl) {
+        SSL_shutdown(client.ssl);
+        SSL_free(client.ssl);
+    }
 }
 
-void TestProxy::serveHttp(int fd) {
+void TestProxy::serveHttp(ClientStream& client) {
     std::string head, rest;
-    if (!readHead(fd, head, rest))
+    if (!readHead(client, head, rest))
         return;
     const size_t lineEnd = head.find("\r\n");
     const std::string line = head.substr(0, lineEnd);
@@ -181,8 +231,8 @@ void TestProxy::serveHttp(int fd) {
     if (!m_user.empty() && head.find("\r\nProxy-Authorization: Basic " + base64(m_user + ':' + m_password) +
                                      "\r\n") == std::string::npos) {
         ++m_loginsRefused;
-        sendAll(fd, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
-                    "realm=\"test\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        client.write("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+                     "realm=\"test\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return;
     }
     const size_t space = line.find(' ');
@@ -206,13 +256,13 @@ void TestProxy::serveHttp(int fd) {
     const int server =
         splitAuthority(target, host, port) && loopbackHost(host) && !m_refuse ? connectLoopback(port) : -1;
     if (server < 0) {
-        sendAll(fd, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        client.write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return;
     }
     ++m_passed;
     bool ok = true;
     if (tunnel) {
-        ok = sendAll(fd, "HTTP/1.1 200 Connection established\r\n\r\n") && sendAll(server, rest);
+        ok = client.write("HTTP/1.1 200 Connection established\r\n\r\n") && sendAll(server, rest);
     } else {
         // The request goes on in origin form, without what was meant for the proxy.
         std::string forwarded = method + ' ' + path + line.substr(line.rfind(' ')) + "\r\n";
@@ -227,7 +277,7 @@ void TestProxy::serveHttp(int fd) {
         ok = sendAll(server, forwarded + "\r\n" + rest);
     }
     if (ok)
-        relay(fd, server, m_stopping);
+        relay(client, server, m_stopping);
     ::close(server);
 }
 
@@ -284,7 +334,8 @@ void TestProxy::serveSocks(int fd) {
     if (server < 0)
         return;
     ++m_passed;
-    relay(fd, server, m_stopping);
+    ClientStream plain{fd};
+    relay(plain, server, m_stopping);
     ::close(server);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 // A small proxy for tests, bound to 127.0.0.1 on a free port: an HTTP proxy (plain requests in absolute
-// form, CONNECT for tunnels) or a SOCKS5 proxy (CONNECT by IPv4 address or host name), each with or
-// without a password (Basic for HTTP, user name and password for SOCKS5). It counts what goes through it.
-// It looks no name up: 127.0.0.1, "localhost" and names ending in ".loopback.test" are 127.0.0.1, any
-// other host is unreachable.
+// form, CONNECT for tunnels; spoken over TLS with the test CA's server certificate for HTTPS) or a SOCKS5
+// proxy (CONNECT by IPv4 address or host name), each with or without a password (Basic for HTTP, user name
+// and password for SOCKS5). It counts what goes through it. It looks no name up: 127.0.0.1, "localhost" and
+// names ending in ".loopback.test" are 127.0.0.1, any other host is unreachable.
 
 #include <atomic>
 #include <mutex>
@@ -14,9 +14,11 @@
 
 namespace ornivex::test {
 
+struct ClientStream;
+
 class TestProxy {
 public:
-    enum class Kind { Http, Socks5 };
+    enum class Kind { Http, Https, Socks5 };
 
     // An empty user asks for no password.
     explicit TestProxy(Kind kind, std::string user = {}, std::string password = {});
@@ -41,7 +43,7 @@ public:
 private:
     void acceptLoop();
     void serve(int fd);
-    void serveHttp(int fd);
+    void serveHttp(ClientStream& client);
     void serveSocks(int fd);
     void note(std::string what);
 
@@ -49,6 +51,7 @@ private:
     std::string m_user, m_password;
     int m_listenFd = -1;
     int m_port = 0;
+    void* m_sslCtx = nullptr; // Https
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_refuse{false};
     std::atomic<int> m_connections{0}, m_passed{0}, m_loginsRefused{0};
