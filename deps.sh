@@ -4,10 +4,12 @@ set -euo pipefail
 # Build: cmake with Ninja or make. Tests: Xvfb with xdpyinfo, xdotool and ImageMagick's import for the
 # real-window tests; dpkg-dev and file for the package (cpack -G DEB); desktop-file-utils and appstream
 # check its desktop entry and metainfo, lintian the whole package; clang and its runtime build the
-# fuzzers; nginx serves HTTP/2 to the engine's tests.
+# fuzzers; nginx serves HTTP/2 to the engine's tests; libsecret keeps a proxy's password in the desktop's
+# secret store.
 packages=(cmake ninja-build make g++ pkg-config binutils qt6-base-dev libcurl4-openssl-dev libssl-dev
     zlib1g-dev libgtest-dev clang-format openssl ca-certificates xvfb xauth x11-utils xdotool imagemagick
-    dpkg-dev file desktop-file-utils appstream lintian libbenchmark-dev clang libclang-rt-14-dev nginx libsqlite3-dev)
+    dpkg-dev file desktop-file-utils appstream lintian libbenchmark-dev clang libclang-rt-14-dev nginx libsqlite3-dev
+    libsecret-1-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

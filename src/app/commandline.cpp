@@ -4,10 +4,13 @@
 #include "app/compactlist.h"
 #include "app/datafolder.h"
 #include "app/expandranges.h"
+#include "app/proxychoice.h"
 #include "app/reportpath.h"
 #include "app/reportstream.h"
+#include "app/secretstore.h"
 #include "app/sessionoptions.h"
 #include "app/stopsignals.h"
+#include "app/terminalpassword.h"
 #include "app/terminalprogress.h"
 #include "app/terminaltext.h"
 #include "engine/downloader.h"
@@ -59,6 +62,9 @@ QString Usage() {
         add(QStringLiteral("--") + QLatin1StringView(row->commandLine) +
                 (row->valueName ? u' ' + QLatin1StringView(row->valueName) : QString()),
             row->help);
+    add(QStringLiteral("--proxy URL"),
+        "send every request through this proxy: http://, https:// or socks5://[user[:password]@]host[:port]; "
+        "\"system\" takes http_proxy, https_proxy, all_proxy and no_proxy (default: none)");
     add(QStringLiteral("--report FILE"), "write a CSV report of every line");
     add(QStringLiteral("--expand"),
         "turn [1-10], [001-120], [a-z], [0-100:5], {a,b} in LIST into their lines");
@@ -167,6 +173,18 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
             c.expand = true;
             continue;
         }
+        if (a == u"--proxy") {
+            QString proxy;
+            if (!value(proxy))
+                return std::nullopt;
+            std::optional<engine::ProxySettings> parsed = engine::ParseProxy(proxy, &error);
+            if (!parsed) {
+                error = QStringLiteral("--proxy: ") + error;
+                return std::nullopt;
+            }
+            c.proxy = std::move(*parsed);
+            continue;
+        }
         if (a == u"--report") {
             if (!value(c.report.emplace()))
                 return std::nullopt;
@@ -228,12 +246,36 @@ QString recordPath(const Options& options, const QString& executablePath) {
     }
 }
 
+// The proxy's password when --proxy names a user without one: from the desktop's secret store, else
+// asked on the terminal. Nothing when neither has it.
+std::optional<QString> proxyPassword(const engine::ProxySettings& proxy, std::FILE* err) {
+    if (const std::unique_ptr<SecretStore> store = DesktopSecretStore())
+        if (std::optional<QString> found = store->lookup(ProxySecretKey(proxy)); found && !found->isEmpty())
+            return found;
+    return AskTerminalPassword(QStringLiteral("Password for the proxy user %1: ").arg(proxy.user), err);
+}
+
 int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err) {
     QString error;
     engine::RunState state;
     // Before the list is read: a stop asked for meanwhile stops every line, with the summary and report.
     StopSignals stopSignals(state.StopRequested);
     state.report.setKeepRecords(false); // the host writes each row as its line ends
+
+    engine::NetworkSettings network;
+    network.proxy = c.proxy;
+    if (network.proxy.needsPassword() && network.proxy.password.isEmpty()) {
+        std::optional<QString> password = proxyPassword(network.proxy, err);
+        if (!password) {
+            print(err,
+                  QStringLiteral("ornivex: the proxy needs the password of %1: give it in --proxy as "
+                                 "user:password@host, keep it in the desktop's secret store, or run on a "
+                                 "terminal to be asked\n")
+                      .arg(network.proxy.user));
+            return 2;
+        }
+        network.proxy.password = std::move(*password);
+    }
 
     CompactList list;
     {
@@ -290,7 +332,7 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
     }
 
     CommandLineHost host(list, err, report ? &*report : nullptr);
-    engine::RunContext run{state, sessionOptions.shared(), list, host, {}};
+    engine::RunContext run{state, sessionOptions.shared(), list, host, network};
     run.recordPath = recordPath(options, executablePath);
     quint32 elapsedMs = 0;
     {

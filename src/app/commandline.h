@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/options.h"
+#include "engine/proxysettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ struct CommandLine {
     Options options;
     std::optional<QString> report; // none when not asked for
     bool expand = false;           // the list's ranges become their lines before the run
+    engine::ProxySettings proxy;   // none unless --proxy chose one
     bool help = false;
     bool version = false;
 };

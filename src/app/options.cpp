@@ -52,6 +52,17 @@ constexpr OptionRow kRows[] = {
      "UseServerFileNames1"},
     {Option::KeepUnicode, "KeepUnicode", &D::keepUnicode, nullptr, false, "ON", "OFF", false, "keep-unicode",
      nullptr, "keep the letters and digits of every script in file names", "KeepNonASCIILetters1"},
+    // The proxy's rows are set together by the "Proxy..." dialog; --proxy takes them all in one address.
+    {Option::ProxyMode, "ProxyMode", nullptr, &O::proxyMode, false, nullptr, nullptr, false, nullptr, nullptr,
+     nullptr, nullptr},
+    {Option::ProxyType, "ProxyType", nullptr, &O::proxyType, false, nullptr, nullptr, false, nullptr, nullptr,
+     nullptr, nullptr},
+    {Option::ProxyHost, "ProxyHost", nullptr, &O::proxyHost, false, nullptr, nullptr, false, nullptr, nullptr,
+     nullptr, nullptr},
+    {Option::ProxyPort, "ProxyPort", nullptr, nullptr, false, nullptr, nullptr, false, nullptr, nullptr,
+     nullptr, nullptr, &O::proxyPort, 1, 65535},
+    {Option::ProxyUser, "ProxyUser", nullptr, &O::proxyUser, false, nullptr, nullptr, false, nullptr, nullptr,
+     nullptr, nullptr},
 };
 
 // Each row sits at its option's place, so RowOf is an index.

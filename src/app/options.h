@@ -10,6 +10,12 @@ namespace ornivex::app {
 // Every option of the program: what a run reads, plus what only the window uses.
 struct Options : engine::DownloadOptions {
     bool showSettings = false; // the "User Agent:" and "Output Filename Format:" rows
+    // The proxy of every fetch (see ProxyOf); its password is never an option.
+    QString proxyMode; // "none" (also when empty), "system" or "manual"
+    QString proxyType; // "http", "https" or "socks5"
+    QString proxyHost;
+    int proxyPort = 0;
+    QString proxyUser;
 };
 
 enum class Option {
@@ -30,6 +36,11 @@ enum class Option {
     Resume,
     ServerNames,
     KeepUnicode,
+    ProxyMode,
+    ProxyType,
+    ProxyHost,
+    ProxyPort,
+    ProxyUser,
 };
 
 // One option: where it is kept, how a stored text is read, where the run reads it, its command-line flag

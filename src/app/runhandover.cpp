@@ -30,6 +30,15 @@ void RunHandOver::startLines(const QStringList& lines) {
     engine::TDownloader::Start(m_linesContext);
 }
 
+// A run's threads read the context's network settings while it goes on, so they change between runs only.
+void RunHandOver::setProxy(const engine::ProxySettings& proxy) {
+    if (m_phase != Phase::Idle) {
+        m_nextProxy = proxy;
+        return;
+    }
+    m_context.network.proxy = m_linesContext.network.proxy = proxy;
+}
+
 void RunHandOver::requestStop() {
     m_state.StopRequested = true;
     if (m_phase == Phase::Running)
@@ -87,6 +96,8 @@ void RunHandOver::runFinished(quint32 elapsedMs) {
     onOwnThread(
         [this, elapsedMs] {
             m_phase = Phase::Idle;
+            if (m_nextProxy)
+                setProxy(*std::exchange(m_nextProxy, std::nullopt));
             emit finished(elapsedMs);
         },
         false);

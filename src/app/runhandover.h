@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <optional>
 
 namespace ornivex::app {
 
@@ -29,6 +30,8 @@ public:
     engine::RunState& state() { return m_state; }
     // The connection settings of every fetch.
     const engine::NetworkSettings& network() const { return m_context.network; }
+    // The proxy of the next runs; a run going on keeps the one it started with.
+    void setProxy(const engine::ProxySettings& proxy);
     // Where runs keep the record of downloads (see "Skip Unchanged Files" and "Resume").
     void setRecordPath(const QString& path) { m_context.recordPath = m_linesContext.recordPath = path; }
 
@@ -75,6 +78,7 @@ private:
     engine::UrlList m_lines; // the lines of a run started by startLines
     engine::RunContext m_linesContext;
     Phase m_phase = Phase::Idle;
+    std::optional<engine::ProxySettings> m_nextProxy; // set during a run, taken at its end
     // The latest progress percentage not yet shown, or -1 when no hand-over is pending.
     std::atomic<int> m_pendingPercent{-1};
 };

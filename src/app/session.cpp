@@ -3,7 +3,9 @@
 #include "app/atomicfile.h"
 #include "app/datafolder.h"
 #include "app/desktopfolder.h"
+#include "app/proxychoice.h"
 #include "app/resettodefaults.h"
+#include "app/secretstore.h"
 #include "engine/downloader.h"
 
 namespace ornivex::app {
@@ -20,6 +22,44 @@ Session::Session(const engine::NetworkSettings& network, int scheduleSecondMs, Q
     });
     // The next scheduled run is counted from the end of this one.
     connect(&m_run, &RunHandOver::finished, &m_scheduler, &Scheduler::runEnded);
+    connect(&m_options, &SessionOptions::changed, this, [this](Option id) {
+        if (IsProxyOption(id))
+            m_run.setProxy(proxy());
+    });
+}
+
+engine::ProxySettings Session::proxy() const {
+    const engine::ProxySettings withoutPassword = ProxyOf(m_options.values());
+    return ProxySecretKey(withoutPassword) == m_proxyPasswordKey
+               ? ProxyOf(m_options.values(), m_proxyPassword)
+               : withoutPassword;
+}
+
+bool Session::proxyPasswordMissing() const {
+    const engine::ProxySettings p = proxy();
+    return p.needsPassword() && p.password.isEmpty();
+}
+
+void Session::setProxyPassword(const QString& password) {
+    m_proxyPassword = password;
+    m_proxyPasswordKey = ProxySecretKey(ProxyOf(m_options.values()));
+    m_run.setProxy(proxy());
+}
+
+bool Session::findProxyPassword(SecretStore& store) {
+    if (!proxyPasswordMissing())
+        return true;
+    if (const std::optional<QString> found = store.lookup(ProxySecretKey(proxy()));
+        found && !found->isEmpty())
+        setProxyPassword(*found);
+    return !proxyPasswordMissing();
+}
+
+// A grab may start while a run goes on: it takes the proxy as it is now.
+engine::NetworkSettings Session::network() const {
+    engine::NetworkSettings network = m_run.network();
+    network.proxy = proxy();
+    return network;
 }
 
 void Session::open(const QString& dataFolder, const std::function<void(std::exception_ptr)>& failed) {

@@ -16,6 +16,7 @@
 namespace ornivex::app {
 
 struct ResetActions;
+class SecretStore;
 
 // The program's state for its whole life, without a window: the options, the URL list, the schedule, the
 // runs and the grabs. Windows bind their controls to it and show what it holds; they keep no copy of
@@ -50,6 +51,17 @@ public:
     const QString& dataFolder() const { return m_dataFolder; }
     QString listPath() const { return m_dataFolder + QStringLiteral("list.txt"); }
 
+    // The proxy of every fetch, as the options choose it, with the password given in this session.
+    engine::ProxySettings proxy() const;
+    // Whether the proxy wants a password that this session does not have yet.
+    bool proxyPasswordMissing() const;
+    // The password of the proxy's user for the rest of the session (never written to settings.ini); it
+    // is given to that proxy and user only.
+    void setProxyPassword(const QString& password);
+    // Takes the proxy's password from the secret store when the session has none; false when it is
+    // still missing.
+    bool findProxyPassword(SecretStore& store);
+
     // Whether the save folder takes a file now.
     bool saveFolderWritable() const;
     // After a failed write test: the folder becomes the user's desktop.
@@ -70,13 +82,15 @@ private:
     int append(const QStringList& values) override { return m_linkTarget ? m_linkTarget(values) : 0; }
     void showStatus(const QString& text) override { emit statusText(text); }
     QString userAgent() const override { return m_options.text(Option::UserAgent); }
-    engine::NetworkSettings network() const override { return m_run.network(); }
+    engine::NetworkSettings network() const override;
 
     SessionOptions m_options;
     UrlListModel m_list;
     Scheduler m_scheduler;
     RunHandOver m_run;
     QString m_dataFolder;
+    QString m_proxyPassword;
+    QString m_proxyPasswordKey; // the proxy and user it belongs to (ProxySecretKey)
     std::optional<SettingsStore> m_settings;
     std::function<int(const QStringList&)> m_linkTarget;
     // Last, so it ends first: it stops its probes and crawls and waits for them.

@@ -821,7 +821,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     if (!agent.isEmpty())
         curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(c, CURLOPT_PROXY, ""); // no proxy, whatever the environment says
+    ApplyProxy(c, request.network.proxy, caFile);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
@@ -940,6 +940,10 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     } else {
         result.ok = true;
     }
+    if (!result.ok && !result.cut)
+        if (const QString why = ProxyFailure(c, int(rc), request.network.proxy); !why.isEmpty())
+            result.error = why;
+    result.error = MaskProxySecret(result.error, request.network.proxy);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/proxysettings.h"
 #include "engine/validators.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@ struct NetworkSettings {
     // last answer's time less the round trip) plus strayWaitLeastUs, at most strayWaitMs.
     int strayWaitMs = 2;
     int strayWaitLeastUs = 100;
+    ProxySettings proxy; // none unless the user chose one
 };
 
 class ConnectionPool;

@@ -94,7 +94,7 @@ void TChecker::Execute() {
             // and download address before the user, and the request carries the machine's identifier.
             const PostResult answer =
                 PostForm(QStringLiteral("https://") + UpdateServiceEndpoint(m_setup.service), fields,
-                         m_setup.service.checkTimeoutMs, m_setup.service.caFile);
+                         m_setup.service.checkTimeoutMs, m_setup.service.caFile, m_setup.service.proxy);
             if (!answer.ok)
                 m_errors.RecordCheckError(QStringLiteral("HTTPS Response:\r") + answer.error);
             readAnswer(answer.ok ? answer.reply : QString());

@@ -39,7 +39,7 @@ bool FeedbackAccepted(const PostResult& reply) {
 bool SendFeedback(const ServiceSettings& service, const QStringList& fields) {
     // Only https, as the update check: the form carries the user's e-mail address.
     return FeedbackAccepted(PostForm(QStringLiteral("https://") + FeedbackServiceEndpoint(service), fields,
-                                     service.feedbackTimeoutMs, service.caFile));
+                                     service.feedbackTimeoutMs, service.caFile, service.proxy));
 }
 
 } // namespace ornivex::services

@@ -59,7 +59,8 @@ QByteArray FormBody(const QStringList& fields) {
     return body;
 }
 
-PostResult PostForm(const QString& url, const QStringList& fields, int timeoutMs, const QString& caFile) {
+PostResult PostForm(const QString& url, const QStringList& fields, int timeoutMs, const QString& caFile,
+                    const engine::ProxySettings& proxy) {
     PostResult result;
     if (!url.startsWith(QStringLiteral("https://"))) {
         result.error = QStringLiteral("Only https addresses are asked: ") + url;
@@ -90,7 +91,7 @@ PostResult PostForm(const QString& url, const QStringList& fields, int timeoutMs
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    engine::ApplyProxy(c, proxy, ca);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca.isEmpty()) {
@@ -108,7 +109,10 @@ PostResult PostForm(const QString& url, const QStringList& fields, int timeoutMs
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
-        result.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+        const QString why = engine::ProxyFailure(c, int(rc), proxy);
+        result.error = engine::MaskProxySecret(
+            why.isEmpty() ? QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)) : why,
+            proxy);
         return result;
     }
     result.ok = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/proxysettings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,8 @@ QByteArray FormBody(const QStringList& fields);
 // timeoutMs bounds the connection and, as much again, the answer. The answer's status is not examined,
 // so an error page's body comes back as the reply; a redirect is not followed, its body is the reply
 // too: a form that carries the machine's identifier or the user's e-mail goes only where it was sent.
-PostResult PostForm(const QString& url, const QStringList& fields, int timeoutMs, const QString& caFile = {});
+// It goes through the proxy given, as every fetch does.
+PostResult PostForm(const QString& url, const QStringList& fields, int timeoutMs, const QString& caFile = {},
+                    const engine::ProxySettings& proxy = {});
 
 } // namespace ornivex::services

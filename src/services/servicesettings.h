@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/proxysettings.h"
+
 #include <QString>
 
 namespace ornivex::services {
@@ -11,6 +13,7 @@ struct ServiceSettings {
     QString caFile; // empty: the system's trust store
     int checkTimeoutMs = 10000;
     int feedbackTimeoutMs = 3000;
+    engine::ProxySettings proxy; // the proxy the user chose for every fetch
 };
 
 // The services' addresses without a scheme: they are asked over https only.

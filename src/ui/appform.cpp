@@ -110,7 +110,8 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), m_desktop(environment.desktop), m_executablePath(environment.executablePath),
       m_makerWebSite(environment.makerWebSite.isEmpty() ? QStringLiteral(ORNIVEX_MAKER_WEB_SITE)
                                                         : environment.makerWebSite),
-      m_session(new app::Session(environment.network, environment.scheduleSecondMs, this)) {
+      m_session(new app::Session(environment.network, environment.scheduleSecondMs, this)),
+      m_secrets(environment.secrets) {
     Q_ASSERT(m_desktop);
     setObjectName(QStringLiteral("AppForm"));
     setFont(tahoma(8));
@@ -221,6 +222,8 @@ void TAppForm::buildMenus() {
         action(options, "KeepNonASCIILetters1", QStringLiteral("Keep Non-&ASCII Letters"),
                CommandIcon(QStringLiteral("preferences-desktop-locale"), QStyle::SP_FileDialogInfoView));
     KeepNonASCIILetters1->setCheckable(true);
+    Proxy1 = action(options, "Proxy1", QStringLiteral("&Proxy..."),
+                    CommandIcon(QStringLiteral("network-workgroup"), QStyle::SP_DriveNetIcon));
     options->addSeparator();
     ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to De&faults..."));
 
@@ -406,6 +409,7 @@ void TAppForm::connectHandlers() {
     bindOptions();
 
     on(RetryFailedLines1, &QAction::triggered, &TAppForm::RetryFailedLines1Click);
+    on(Proxy1, &QAction::triggered, &TAppForm::Proxy1Click);
     on(SaveRunReport1, &QAction::triggered, &TAppForm::SaveRunReport1Click);
     on(ShowChanges1, &QAction::triggered, &TAppForm::ShowChanges1Click);
 
@@ -556,6 +560,9 @@ void TAppForm::FormCreate() {
         app::ResolveDataFolder(m_executablePath, m_identity.CompanyName(), m_identity.ProductName());
     m_session->open(dataFolder,
                     [this](std::exception_ptr error) { ShowStandardError(*m_desktop, this, error); });
+    // The grabber and the maker services fetch without asking: they get the kept password, if any.
+    if (m_session->proxyPasswordMissing())
+        m_session->findProxyPassword(secretStore());
     m_listMirror->restore(m_session->listPath());
 }
 
@@ -625,6 +632,7 @@ void TAppForm::BitBtn1Click() {
         return;
     }
 
+    ensureProxyPassword();
     run.start();
     showRunPhase();
     // A sequential run shows the bar for its files; a multi-threaded one shows its counters instead.
@@ -683,6 +691,7 @@ void TAppForm::RetryFailedLines1Click() {
         return;
     }
     RetryFailedLines1->setEnabled(false);
+    ensureProxyPassword();
     run.startLines(lines);
     showRunPhase();
     ProgressBar1->setVisible(!multiThreaded());

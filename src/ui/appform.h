@@ -40,6 +40,8 @@ struct AppFormEnvironment {
     engine::NetworkSettings network; // the fetches' connection settings
     int scheduleSecondMs = 1000;     // one second of the scheduler's interval
     QString makerWebSite;            // in front of "/help/"; empty: the built-in address
+    // Where a proxy's password is kept; null: the desktop's secret store.
+    std::shared_ptr<app::SecretStore> secrets;
 
     // The maker services: where they are asked, and a second of the update check's and the notice's
     // timers. Tests point them at a local service and shorten the second.
@@ -108,6 +110,11 @@ private:
     void showOption(app::Option id);
     // Asks for a number option's new value in a small dialog.
     void chooseNumber(app::Option id);
+    // Options > "Proxy..." and the proxy's password (appformproxy.cpp).
+    void Proxy1Click();
+    // Before a run: the proxy's password from the secret store, else asked once, when the proxy needs one.
+    void ensureProxyPassword();
+    app::SecretStore& secretStore();
     QHash<app::Option, QObject*> m_optionControls; // found by their names once
     bool multiThreaded() const { return m_session->options().flag(app::Option::MultiThreaded); }
 
@@ -174,6 +181,7 @@ private:
     QAction* ResumeDownloads1;
     QAction* UseServerFileNames1;
     QAction* KeepNonASCIILetters1;
+    QAction* Proxy1;
     QAction* ResettoDefaults1;
     QAction* OnlineHelp1;
     QAction* UpdateNotifications1;
@@ -221,6 +229,7 @@ private:
     int m_makerSecondMs = 1000;
     bool m_checkStarted = false;
     std::shared_ptr<services::TChecker> m_checker;
+    std::shared_ptr<app::SecretStore> m_secrets; // made at first use when the environment gave none
 };
 
 } // namespace ornivex::ui

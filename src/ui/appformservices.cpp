@@ -54,6 +54,7 @@ void TAppForm::TimerCheckerTimer() {
         setup.appCaption = m_identity.AppCaption;
         setup.appVersion = m_identity.AppVersion;
         setup.service = m_makerServices;
+        setup.service.proxy = m_session->proxy();
         setup.locale = QLocale::system();
         // The check waits on its thread until the box is closed; a window already gone shows nothing.
         setup.showImportant = [relay = importantRelay(),
@@ -88,7 +89,9 @@ void TAppForm::UpdateNotifications1Click() {
 }
 
 void TAppForm::SendFeedback1Click() {
-    TFeedbackForm form(m_identity, m_makerServices, *m_desktop, this);
+    services::ServiceSettings service = m_makerServices;
+    service.proxy = m_session->proxy();
+    TFeedbackForm form(m_identity, service, *m_desktop, this);
     m_desktop->execModal(form);
 }
 

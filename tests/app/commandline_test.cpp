@@ -6,6 +6,7 @@
 #include "plainserver.h"
 #include "syscallfaults.h"
 #include "tempdir.h"
+#include "testproxy.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -116,6 +117,10 @@ TEST_F(CommandLineRun, UsageErrorsAndHelp) {
         {{"--download", "x", "--per-host", "65"}, 2, "--per-host takes a whole number from 1 to 64, not: 65"},
         {{"--download", "x", "--limit-rate", "fast"}, 2, "--limit-rate takes a whole number from 0"},
         {{"--download", "x", "--limit-rate"}, 2, "--limit-rate needs a value"},
+        {{"--download", "x", "--proxy", "ftp://proxy.example"}, 2, "--proxy: a proxy begins with http://"},
+        {{"--download", "x", "--proxy", "http://ann:s3cret@proxy.example:99999"},
+         2,
+         "--proxy: the proxy's port"},
     };
     for (const auto& t : cases) {
         const Captured c = runIn(t.arguments);
@@ -176,6 +181,47 @@ TEST_F(CommandLineRun, ExpandTurnsRangesIntoTheirLinesFirst) {
     const Captured without = runIn({"--download", files.file("one.txt"), "--folder", plain.path()});
     EXPECT_FALSE(plain.exists("f1.txt"));
     EXPECT_FALSE(without.err.contains("left as it is")) << without.err.toStdString();
+}
+
+// --proxy with the password in the address: the lines go through the proxy, and the password is in no
+// output, no report and no folder; a wrong one fails the lines with the proxy's reason. Without a password
+// and without a terminal to ask on, the run does not start.
+TEST_F(CommandLineRun, AProxyWithAPasswordThatNoOutputShows) {
+    const QString secret = "pa:ss@w0rd";
+    TestProxy proxy(TestProxy::Kind::Socks5, "ann", secret.toStdString());
+    files.write("list.txt", (url("/ok/a.txt") + "\n" + url("/ok/b.txt")).toUtf8());
+    const QString address = "socks5://ann:pa%3Ass%40w0rd@127.0.0.1:" + QString::number(proxy.port());
+    const QStringList run = {"--download", files.file("list.txt"),  "--folder", folder.path(),
+                             "--report",   files.file("report.csv")};
+
+    const Captured good = runIn(run + QStringList{"--proxy", address});
+    EXPECT_EQ(good.code, 0) << good.err.toStdString();
+    EXPECT_EQ(proxy.passedOn(), 2);
+    EXPECT_EQ(folder.entries(), (QStringList{"a.txt", "b.txt"}));
+
+    const Captured wrong = runIn(run + QStringList{"--proxy", QString(address).replace("w0rd", "w1rd")});
+    EXPECT_EQ(wrong.code, 1);
+    EXPECT_TRUE(wrong.err.contains("The SOCKS5 proxy refused the user name or password"))
+        << wrong.err.toStdString();
+    EXPECT_EQ(proxy.passedOn(), 2);
+
+    for (const QString& text :
+         {good.out, good.err, wrong.out, wrong.err, QString::fromUtf8(files.read("report.csv"))})
+        for (const QString& form : {secret, QString("pa%3Ass"), QString("ss@w")})
+            EXPECT_FALSE(text.contains(form, Qt::CaseInsensitive)) << text.toStdString();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DBUS_SESSION_BUS_ADDRESS"); // no secret store to find it in
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ORNIVEX_EXECUTABLE),
+                  run + QStringList{"--proxy", "http://ann@127.0.0.1:" + QString::number(proxy.port())});
+    ASSERT_TRUE(program.waitForStarted());
+    program.closeWriteChannel();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(program.readAllStandardError().contains("the proxy needs the password of ann"));
+    EXPECT_EQ(proxy.connections(), 4);
 }
 
 TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {

@@ -1,6 +1,7 @@
 // The page fetch of the grabber and the decoding of the page's bytes.
 #include "grabber/pagetext.h"
 #include "qtprinters.h"
+#include "testproxy.h"
 #include "testserver.h"
 
 #include <QThread>
@@ -183,6 +184,26 @@ TEST_F(PageFetch, HttpsChecksTheCertificate) {
     EXPECT_EQ(FetchPageText(request, stop).text, "secure\r\n");
     request.url = qs(untrusted.url("/"));
     EXPECT_EQ(FetchPageText(request, stop).text, "");
+}
+
+// The grabber's page goes through the proxy that every fetch uses, redirects included.
+TEST_F(PageFetch, GoesThroughTheProxy) {
+    server.route("/start", [](const Request&, Connection& c) {
+        c.respond("HTTP/1.1 302 Found", "", {"Location: /page"});
+    });
+    server.route("/page", [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "<a href=x>"); });
+    TestProxy proxy(TestProxy::Kind::Socks5, "ann", "pw");
+    PageRequest request;
+    request.url = qs(server.url("/start"));
+    request.network.proxy.mode = engine::ProxySettings::Mode::Manual;
+    request.network.proxy.kind = engine::ProxySettings::Kind::Socks5;
+    request.network.proxy.host = "127.0.0.1";
+    request.network.proxy.port = proxy.port();
+    request.network.proxy.user = "ann";
+    request.network.proxy.password = "pw";
+    EXPECT_EQ(FetchPageText(request, stop).text, "<a href=x>\r\n");
+    EXPECT_EQ(proxy.passedOn(), 2);
+    EXPECT_EQ(server.requestCount(), 2);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "servicefixture.h"
 #include "services/postform.h"
+#include "testproxy.h"
 
 #include <QElapsedTimer>
 
@@ -92,6 +93,32 @@ TEST_F(PostFormTest, AServiceThatAcceptsButNeverAnswersTimesOut) {
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_GE(clock.elapsed(), 200);
     EXPECT_LT(clock.elapsed(), 3000);
+}
+
+// The maker services go through the user's proxy too, in a tunnel (they are https only); a refused
+// password is the proxy's reason, without the password.
+TEST_F(PostFormTest, GoesThroughTheProxyInATunnel) {
+    answer("/form", "OK");
+    TestProxy proxy(TestProxy::Kind::Http, "ann", "s3cret");
+    engine::ProxySettings through;
+    through.mode = engine::ProxySettings::Mode::Manual;
+    through.host = "127.0.0.1";
+    through.port = proxy.port();
+    through.user = "ann";
+    through.password = "s3cret";
+    const services::PostResult sent = PostForm(url("/form"), {QStringLiteral("cmd=x")}, 5000, ca(), through);
+    EXPECT_TRUE(sent.ok) << sent.error.toStdString();
+    EXPECT_EQ(sent.reply, "OK");
+    ASSERT_EQ(proxy.asked().size(), 1u);
+    EXPECT_EQ(proxy.asked().front(), "CONNECT 127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_EQ(server.requestCount(), 1);
+
+    through.password = "wrong-s3cret";
+    const services::PostResult refused =
+        PostForm(url("/form"), {QStringLiteral("cmd=x")}, 5000, ca(), through);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "The proxy asks for a password: it refused the user name and password (407)");
+    EXPECT_EQ(server.requestCount(), 1);
 }
 
 } // namespace

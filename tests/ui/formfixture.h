@@ -5,6 +5,7 @@
 
 #include "app/session.h"
 #include "app/settingsstore.h"
+#include "fakesecretstore.h"
 #include "qtprinters.h"
 #include "recordingdesktop.h"
 #include "services/checker.h"
@@ -62,6 +63,7 @@ protected:
         environment.makerServices = makerServices;
         environment.makerSecondMs = makerSecondMs;
         environment.makerWebSite = makerWebSite;
+        environment.secrets = secrets; // never the user's key ring
         m_form = std::make_unique<ui::TAppForm>(environment);
         m_form->show();
         m_form->activateWindow();
@@ -133,6 +135,7 @@ protected:
     services::ServiceSettings makerServices;
     int makerSecondMs = 1000;
     QString makerWebSite; // empty: the build's
+    std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
 
 private:
     std::unique_ptr<ui::TAppForm> m_form;
