@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/headerrules.h"
+
 #include <QString>
+#include <memory>
 #include <mutex>
 
 namespace ornivex::engine {
@@ -21,6 +24,8 @@ struct DownloadOptions {
     int limitRateKiB = 0;         // the whole run's download speed in KiB/s; 0: no limit
     bool skipUnchanged = false;   // ask whether a file saved before changed; keep it when it did not
     bool resume = false;          // continue a ".part" that a cut transfer of the same address left
+    QString cookiesFile;          // a cookies.txt file read at the start of each run; empty: none
+    std::shared_ptr<const HeaderRules> headers; // extra request headers; null: none
 };
 
 // The one copy of the options that run threads read. The window writes it on every change of a

@@ -327,6 +327,8 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         request.connections = connections.get();
         request.rate = &run.state.rate;
         request.caches = &run.state.caches;
+        const std::shared_ptr<const SiteLogins> logins = run.state.logins;
+        request.logins = logins.get();
         LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder,
                           requestUrl, outputName);
         slot.emplace(run.state.board, lineNumber, outputName);
