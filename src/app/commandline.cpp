@@ -56,6 +56,9 @@ QString Usage() {
         add(QStringLiteral("--") + QLatin1StringView(row->commandLine) +
                 (row->valueName ? u' ' + QLatin1StringView(row->valueName) : QString()),
             row->help);
+    add(QStringLiteral("--header 'NAME: VALUE'"),
+        "an extra request header for the host of each line (repeatable); 'HOST NAME: VALUE' sends it to "
+        "HOST (example.com, *.example.com, or * for all) instead; never to another host after a redirect");
     add(QStringLiteral("--report FILE"), "write a CSV report of every line");
     return synopsis +
            QStringLiteral("\n"
@@ -107,6 +110,7 @@ std::optional<QByteArray> readList(const QString& list, QString& error) {
 std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error) {
     CommandLine c;
     bool hasList = false;
+    std::vector<engine::HeaderRule> headers;
     const std::vector<const OptionRow*> rows = CommandLineRows();
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
@@ -137,6 +141,23 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
                 return std::nullopt;
             continue;
         }
+        if (a == u"--header") {
+            QString text;
+            if (!value(text))
+                return std::nullopt;
+            // A header name holds no space, so a space before the colon ends a host.
+            const qsizetype colon = text.indexOf(u':');
+            const bool withHost = colon > 0 && QStringView(text).first(colon).trimmed().contains(u' ');
+            QString refusal;
+            std::optional<engine::HeaderRule> rule = engine::HeaderRules::ParseRule(text, withHost, refusal);
+            if (!rule) {
+                // The refused text is not repeated: it may hold a secret.
+                error = QStringLiteral("--header: ") + refusal;
+                return std::nullopt;
+            }
+            headers.push_back(std::move(*rule));
+            continue;
+        }
         const auto row = std::find_if(rows.begin(), rows.end(), [&a](const OptionRow* r) {
             return a.startsWith(u"--") && QStringView(a).sliced(2) == QLatin1StringView(r->commandLine);
         });
@@ -165,6 +186,8 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
             return std::nullopt;
         }
     }
+    if (!headers.empty())
+        c.options.headers = std::make_shared<const engine::HeaderRules>(std::move(headers));
     if (!hasList && !c.help && !c.version) {
         error = QStringLiteral("--download LIST is missing");
         return std::nullopt;

@@ -46,6 +46,9 @@ constexpr OptionRow kRows[] = {
      "SkipUnchangedFiles1"},
     {Option::Resume, "Resume", &D::resume, nullptr, false, "ON", "OFF", false, "continue", nullptr,
      "continue a transfer that an earlier run or attempt left cut (its .part)", "ResumeDownloads1"},
+    // The window's "Cookies..." chooses the file in a dialog of its own.
+    {Option::CookiesFile, "CookiesFile", nullptr, &D::cookiesFile, false, nullptr, nullptr, false, "cookies",
+     "FILE", "a cookies.txt file as browsers export it; its cookies go only to the hosts it names", nullptr},
 };
 
 // Each row sits at its option's place, so RowOf is an index.

@@ -28,6 +28,7 @@ enum class Option {
     LimitRate,
     SkipUnchanged,
     Resume,
+    CookiesFile,
 };
 
 // One option: where it is kept, how a stored text is read, where the run reads it, its command-line flag

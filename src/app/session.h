@@ -50,6 +50,10 @@ public:
     const QString& dataFolder() const { return m_dataFolder; }
     QString listPath() const { return m_dataFolder + QStringLiteral("list.txt"); }
 
+    // The extra request headers: kept in headers.txt beside settings.ini (owner-only), read at open().
+    // Throws FileError when the file cannot be written; the headers then stay as they were.
+    void setHeaders(const engine::HeaderRules& rules);
+
     // Whether the save folder takes a file now.
     bool saveFolderWritable() const;
     // After a failed write test: the folder becomes the user's desktop.
@@ -71,6 +75,7 @@ private:
     void showStatus(const QString& text) override { emit statusText(text); }
     QString userAgent() const override { return m_options.text(Option::UserAgent); }
     engine::NetworkSettings network() const override { return m_run.network(); }
+    std::shared_ptr<const engine::SiteLogins> logins() const override;
 
     SessionOptions m_options;
     UrlListModel m_list;

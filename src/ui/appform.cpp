@@ -9,10 +9,12 @@
 #include "makerconfig.h"
 #include "ui/appicons.h"
 #include "ui/changesview.h"
+#include "ui/cookiesdialog.h"
 #include "ui/desktop.h"
 #include "ui/errortext.h"
 #include "ui/formschedule.h"
 #include "ui/formurlgrabber.h"
+#include "ui/headersdialog.h"
 #include "ui/listappender.h"
 #include "ui/listmirror.h"
 #include "ui/runstatus.h"
@@ -206,6 +208,11 @@ void TAppForm::buildMenus() {
     ResumeDownloads1 = action(options, "ResumeDownloads1", QStringLiteral("Resume &Interrupted Downloads"),
                               CommandIcon(QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay));
     ResumeDownloads1->setCheckable(true);
+    options->addSeparator();
+    Cookies1 = action(options, "Cookies1", QStringLiteral("C&ookies..."),
+                      CommandIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
+    Headers1 = action(options, "Headers1", QStringLiteral("&Headers..."),
+                      CommandIcon(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
     options->addSeparator();
     ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to De&faults..."));
 
@@ -418,6 +425,8 @@ void TAppForm::connectHandlers() {
         Memo1->selectAll();
     });
 
+    on(Cookies1, &QAction::triggered, &TAppForm::Cookies1Click);
+    on(Headers1, &QAction::triggered, &TAppForm::Headers1Click);
     on(ResettoDefaults1, &QAction::triggered, &TAppForm::ResetToDefaults1Click);
     on(OnlineHelp1, &QAction::triggered, &TAppForm::OnlineHelp1Click);
 
@@ -769,6 +778,16 @@ void TAppForm::SaveUrlList() {
 
 void TAppForm::OpenScheduler() {
     TScheduleForm form(m_session->scheduler(), this);
+    m_desktop->execModal(form);
+}
+
+void TAppForm::Cookies1Click() {
+    TCookiesForm form(*m_session, *m_desktop, this);
+    m_desktop->execModal(form);
+}
+
+void TAppForm::Headers1Click() {
+    THeadersForm form(*m_session, *m_desktop, this);
     m_desktop->execModal(form);
 }
 

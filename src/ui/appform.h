@@ -129,6 +129,8 @@ private:
     // After a run: "Retry Failed Lines" when lines failed, "Save Run Report..." always.
     void showRunAfterwards();
     void OpenScheduler();
+    void Cookies1Click();
+    void Headers1Click();
     void ResetToDefaults1Click();
     void OnlineHelp1Click();
     void TimerMultiThreadStatusTimer();
@@ -170,6 +172,8 @@ private:
     QAction* LimitDownloadSpeed1;
     QAction* SkipUnchangedFiles1;
     QAction* ResumeDownloads1;
+    QAction* Cookies1;
+    QAction* Headers1;
     QAction* ResettoDefaults1;
     QAction* OnlineHelp1;
     QAction* UpdateNotifications1;
