@@ -17,7 +17,7 @@ struct ResetActions {
     static ResetActions System();
 };
 
-// After the user confirmed "Restart Application?": removes list.txt, then settings.ini, starts the
+// After the user confirmed "Restart Application?": removes list.txt, then settings.ini and headers.txt, starts the
 // executable again and ends this instance. Failed removals and a failed start are ignored; the end comes
 // in any case.
 void ResetToDefaults(const QString& dataFolder, const QString& executablePath,

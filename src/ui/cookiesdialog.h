@@ -18,13 +18,14 @@ class TCookiesForm final : public QDialog {
     Q_OBJECT
 
 public:
+    void accept() override;
+
     TCookiesForm(app::Session& session, Desktop& desktop, QWidget* parent);
 
     QLineEdit* Edit1; // the file
 
 private:
     void Button1Click(); // "Browse..."
-    void accept() override;
 
     app::Session& m_session;
     Desktop& m_desktop;

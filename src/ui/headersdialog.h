@@ -23,6 +23,8 @@ class THeadersForm final : public QDialog {
     Q_OBJECT
 
 public:
+    void accept() override;
+
     THeadersForm(app::Session& session, Desktop& desktop, QWidget* parent);
 
     QTableWidget* Grid1;
@@ -34,7 +36,6 @@ public:
 
 private:
     void addRow(const engine::HeaderRule& rule);
-    void accept() override;
 
     app::Session& m_session;
     Desktop& m_desktop;
