@@ -8,6 +8,7 @@
 #include "app/sessionoptions.h"
 #include "app/stopsignals.h"
 #include "app/terminalprogress.h"
+#include "engine/cookiefile.h"
 #include "engine/downloader.h"
 #include "engine/outputname.h"
 #include "engine/runcontext.h"
@@ -248,6 +249,13 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
         print(err, QStringLiteral("ornivex: cannot write to folder %1\n").arg(options.saveFolder));
         return 2;
     }
+    // The run reads the file again at its start; the command line's host prints lines, not the error log,
+    // so a file that cannot be read is said here, once.
+    if (QString reason;
+        !options.cookiesFile.isEmpty() && !engine::LoadCookieFile(options.cookiesFile, 0, reason))
+        print(err,
+              QStringLiteral("ornivex: cannot read cookies file %1: %2; the run goes on without cookies\n")
+                  .arg(options.cookiesFile, reason));
     std::optional<ReportStream> report;
     if (c.report) {
         const auto lineMayTake = [&list, &options](const QString& name) {

@@ -117,7 +117,9 @@ TEST_F(CommandLineRun, UsageErrorsAndHelp) {
         {{"--download", "x", "--limit-rate", "fast"}, 2, "--limit-rate takes a whole number from 0"},
         {{"--download", "x", "--limit-rate"}, 2, "--limit-rate needs a value"},
         {{"--download", "x", "--header"}, 2, "--header needs a value"},
-        {{"--download", "x", "--header", "X-A: one\r\nX-B: two"}, 2, "--header: A header cannot hold a line break"},
+        {{"--download", "x", "--header", "X-A: one\r\nX-B: two"},
+         2,
+         "--header: A header cannot hold a line break"},
         {{"--download", "x", "--header", "Host: elsewhere"}, 2, "--header: Ornivex sets the header \"Host\""},
         {{"--download", "x", "--header", "X-Token"}, 2, "--header: Write the header as \"Name: value\""},
         {{"--download", "x", "--header", "a_b.com X-A: b"}, 2, "--header: \"a_b.com\" is not a host name"},
@@ -157,16 +159,18 @@ TEST_F(CommandLineRun, ASecondRunKeepsUnchangedFiles) {
 
 TEST(CommandLineOptions, HeadersGoToTheLinesHostsOrToTheHostGiven) {
     QString error;
-    const std::optional<app::CommandLine> c = app::ParseCommandLine(
-        {"--download", "x", "--header", "Authorization: Bearer a b:c", "--header", "*.example.com Referer: https://x/"},
-        error);
+    const std::optional<app::CommandLine> c =
+        app::ParseCommandLine({"--download", "x", "--header", "Authorization: Bearer a b:c", "--header",
+                               "*.example.com Referer: https://x/"},
+                              error);
     ASSERT_TRUE(c) << error.toStdString();
     ASSERT_TRUE(c->options.headers);
     EXPECT_EQ(c->options.headers->rules(),
               (std::vector<engine::HeaderRule>{{"", "Authorization", "Bearer a b:c"},
                                                {"*.example.com", "Referer", "https://x/"}}));
     // A refused header is named by its reason, never repeated with its value.
-    EXPECT_FALSE(app::ParseCommandLine({"--download", "x", "--header", "Authorization Bearer s3cret"}, error));
+    EXPECT_FALSE(
+        app::ParseCommandLine({"--download", "x", "--header", "Authorization Bearer s3cret"}, error));
     EXPECT_FALSE(error.contains("s3cret")) << error.toStdString();
     EXPECT_FALSE(app::ParseCommandLine({"--download", "x"}, error)->options.headers); // none: as before
 }
@@ -191,10 +195,10 @@ TEST_F(CommandLineRun, CookiesAndHeadersReachTheLinesHostOnly) {
 
     // A cookies file that cannot be read is said once; the lines are still fetched.
     files.write("two.txt", (url("/login/b.txt") + "\n" + url("/login/c.txt")).toUtf8());
-    const Captured missing = runIn({"--download", files.file("two.txt"), "--folder", folder.path(), "--cookies",
-                                    files.file("none.txt")});
+    const Captured missing = runIn({"--download", files.file("two.txt"), "--folder", folder.path(),
+                                    "--cookies", files.file("none.txt")});
     EXPECT_EQ(missing.code, 0) << missing.err.toStdString();
-    EXPECT_EQ(missing.err.count("Cookies Error: "), 1) << missing.err.toStdString();
+    EXPECT_EQ(missing.err.count("cannot read cookies file "), 1) << missing.err.toStdString();
     EXPECT_TRUE(missing.err.contains(files.file("none.txt"))) << missing.err.toStdString();
 }
 

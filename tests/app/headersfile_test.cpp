@@ -18,7 +18,8 @@ mode_t modeOf(const QString& path) {
     return st.st_mode & 07777;
 }
 
-const engine::HeaderRules kRules({{"example.com", "Authorization", "Bearer secret"}, {"*", "Referer", "https://r/"}});
+const engine::HeaderRules kRules({{"example.com", "Authorization", "Bearer secret"},
+                                  {"*", "Referer", "https://r/"}});
 
 TEST(HeadersFile, IsOwnerOnlyAndReadsBackTheSameRules) {
     TempDir dir;

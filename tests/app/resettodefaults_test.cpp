@@ -46,9 +46,10 @@ TEST(ResetToDefaults, RemovesListThenSettingsThenRestartsAndEnds) {
     Recorder recorder;
     ResetToDefaults(dir.path() + u'/', "/opt/ornivex/ornivex", recorder.actions());
 
-    EXPECT_EQ(recorder.steps,
-              (QStringList{"remove " + dir.file("list.txt"), "remove " + dir.file("settings.ini"),
-                           "remove " + dir.file("headers.txt"), "events", "start /opt/ornivex/ornivex", "end"}));
+    EXPECT_EQ(
+        recorder.steps,
+        (QStringList{"remove " + dir.file("list.txt"), "remove " + dir.file("settings.ini"),
+                     "remove " + dir.file("headers.txt"), "events", "start /opt/ornivex/ornivex", "end"}));
     EXPECT_EQ(dir.entries(), QStringList{"other.txt"});
 }
 

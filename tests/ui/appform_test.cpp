@@ -14,8 +14,8 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -90,7 +90,7 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
             EXPECT_FALSE(item->icon().pixmap(16).isNull());
         }
     }
-    EXPECT_EQ(items, 28);
+    EXPECT_EQ(items, 30);
 }
 
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
@@ -342,7 +342,8 @@ TEST_F(AppFormTest, CookiesAndHeadersAreChosenInTheirDialogs) {
     EXPECT_EQ(form().session().options().shared().snapshot().cookiesFile, "/home/me/cookies.txt");
     EXPECT_EQ(setting("CookiesFile"), "/home/me/cookies.txt");
 
-    const auto setRow = [](QTableWidget* grid, int row, const char* host, const char* name, const char* value) {
+    const auto setRow = [](QTableWidget* grid, int row, const char* host, const char* name,
+                           const char* value) {
         grid->item(row, 0)->setText(host);
         grid->item(row, 1)->setText(name);
         grid->item(row, 2)->setText(value);
@@ -365,11 +366,13 @@ TEST_F(AppFormTest, CookiesAndHeadersAreChosenInTheirDialogs) {
     action("Headers1")->trigger();
     EXPECT_TRUE(refusedKeptOpen);
     ASSERT_FALSE(desktop.messages().empty());
-    EXPECT_TRUE(desktop.messages().back().text.startsWith("Row 2: ")) << desktop.messages().back().text.toStdString();
+    EXPECT_TRUE(desktop.messages().back().text.startsWith("Row 2: "))
+        << desktop.messages().back().text.toStdString();
     const auto rules = form().session().options().shared().snapshot().headers;
     ASSERT_TRUE(rules);
-    EXPECT_EQ(rules->rules(), (std::vector<engine::HeaderRule>{{"example.com", "Authorization", "Bearer s3cret"},
-                                                               {"*", "Referer", "https://a/"}}));
+    EXPECT_EQ(rules->rules(),
+              (std::vector<engine::HeaderRule>{{"example.com", "Authorization", "Bearer s3cret"},
+                                               {"*", "Referer", "https://a/"}}));
     // The secret is kept in the owner-only headers file, never in settings.ini.
     constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;

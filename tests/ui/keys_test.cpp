@@ -64,7 +64,7 @@ TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
         {"Options",
          {"Display Settings", "Retry Failed Downloads", "Keep Connections Open", "Simultaneous Downloads...",
           "Connections per Host...", "Limit Download Speed...", "Skip Unchanged Files",
-          "Resume Interrupted Downloads", "Reset to Defaults..."}},
+          "Resume Interrupted Downloads", "Cookies...", "Headers...", "Reset to Defaults..."}},
         {"Help", {"Online Help", "Update Notifications", "Send Feedback...", "About..."}},
     };
     ui::TAppForm& f = startForm();
