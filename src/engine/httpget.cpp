@@ -934,8 +934,10 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
         QString address = request.url;
         std::unique_ptr<curl_slist, SlistDeleter> hopHeaders;
         for (long hops = 0;; ++hops) {
-            hopHeaders =
-                withExtraHeaders(headers.get(), logins->headers.linesFor(HostOfAddress(address), origin));
+            // Once a redirect has led from https to plain http, headers that may be credentials stay behind.
+            hopHeaders = withExtraHeaders(
+                headers.get(), t.toPlainHttp ? std::vector<QByteArray>()
+                                             : logins->headers.linesFor(HostOfAddress(address), origin));
             if (!hopHeaders) {
                 hopFailure = QStringLiteral("Out of memory");
                 break;

@@ -103,10 +103,11 @@ TEST_P(HeaderRuleText, IsAcceptedOrRefusedWithAReason) {
         engine::HeaderRules::ParseRule(QString::fromUtf8(r.text), r.withPattern, error);
     EXPECT_EQ(rule.has_value(), r.accepted) << error.toStdString();
     EXPECT_EQ(error.isEmpty(), r.accepted);
-    if (rule) // written back, it reads as the same rule
+    if (rule) { // written back, it reads as the same rule
         EXPECT_EQ(
             engine::HeaderRules::ParseRule(engine::HeaderRules::FormatRule(*rule), r.withPattern, error),
             rule);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HeaderRuleText, ::testing::ValuesIn(kRuleTexts));
@@ -169,6 +170,8 @@ protected:
                 c.respond("HTTP/1.1 302 Found", "", {"Location: " + r.target.substr(8)});
             else if (r.target.rfind("/set-cookie/", 0) == 0)
                 c.respond("HTTP/1.1 302 Found", "", {"Set-Cookie: line=1; Path=/", "Location: /landing"});
+            else if (r.target.rfind("/to-plain/", 0) == 0)
+                c.respond("HTTP/1.1 302 Found", "", {"Location: " + http.url(r.target.substr(9))});
             else if (r.target.rfind("/to-file/", 0) == 0)
                 c.respond("HTTP/1.1 302 Found", "", {"Location: file:///etc/passwd"});
             else if (r.target.rfind("/loop/", 0) == 0)
@@ -364,6 +367,14 @@ TEST_P(HeaderReach, FollowingItselfKeepsTheRedirectRules) {
     EXPECT_EQ(log[0], "Download Error: Maximum (8) redirects followed URL: " + qs(at("a", "/loop/x")));
     EXPECT_TRUE(log[1].startsWith("Download Error: A redirect to an address that is not http or https"));
     EXPECT_TRUE(QDir(dir.path() + "/out").isEmpty());
+}
+
+TEST_P(HeaderReach, StaysBehindWhenARedirectLeadsFromHttpsToPlainHttp) {
+    useLogins({}, {{"127.0.0.1", "X-Token", "t"}});
+    engine::DownloadUrl(run, qs(https.url("/to-plain/p1")), false);
+    EXPECT_EQ(state.counters.Downloaded.load(), 1) << host.errorLog().join("\n").toStdString();
+    EXPECT_EQ(seenAt("/to-plain/p1")->token, "t");
+    EXPECT_EQ(seenAt("/p1")->token, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HeaderReach, ::testing::Bool(),
