@@ -13,6 +13,7 @@
 #include "app/terminalpassword.h"
 #include "app/terminalprogress.h"
 #include "app/terminaltext.h"
+#include "engine/cookiefile.h"
 #include "engine/downloader.h"
 #include "engine/outputname.h"
 #include "engine/runcontext.h"
@@ -65,6 +66,9 @@ QString Usage() {
     add(QStringLiteral("--proxy URL"),
         "send every request through this proxy: http://, https:// or socks5://[user[:password]@]host[:port]; "
         "\"system\" takes http_proxy, https_proxy, all_proxy and no_proxy (default: none)");
+    add(QStringLiteral("--header 'NAME: VALUE'"),
+        "an extra request header for the host of each line (repeatable); 'HOST NAME: VALUE' sends it to "
+        "HOST (example.com, *.example.com, or * for all) instead; never to another host after a redirect");
     add(QStringLiteral("--report FILE"), "write a CSV report of every line");
     add(QStringLiteral("--expand"),
         "turn [1-10], [001-120], [a-z], [0-100:5], {a,b} in LIST into their lines");
@@ -144,6 +148,7 @@ void expandList(CompactList& list, std::FILE* err) {
 std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error) {
     CommandLine c;
     bool hasList = false;
+    std::vector<engine::HeaderRule> headers;
     const std::vector<const OptionRow*> rows = CommandLineRows();
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
@@ -190,6 +195,23 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
                 return std::nullopt;
             continue;
         }
+        if (a == u"--header") {
+            QString text;
+            if (!value(text))
+                return std::nullopt;
+            // A header name holds no space, so a space before the colon ends a host.
+            const qsizetype colon = text.indexOf(u':');
+            const bool withHost = colon > 0 && QStringView(text).first(colon).trimmed().contains(u' ');
+            QString refusal;
+            std::optional<engine::HeaderRule> rule = engine::HeaderRules::ParseRule(text, withHost, refusal);
+            if (!rule) {
+                // The refused text is not repeated: it may hold a secret.
+                error = QStringLiteral("--header: ") + refusal;
+                return std::nullopt;
+            }
+            headers.push_back(std::move(*rule));
+            continue;
+        }
         const auto row = std::find_if(rows.begin(), rows.end(), [&a](const OptionRow* r) {
             return a.startsWith(u"--") && QStringView(a).sliced(2) == QLatin1StringView(r->commandLine);
         });
@@ -218,6 +240,8 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
             return std::nullopt;
         }
     }
+    if (!headers.empty())
+        c.options.headers = std::make_shared<const engine::HeaderRules>(std::move(headers));
     if (!hasList && !c.help && !c.version) {
         error = QStringLiteral("--download LIST is missing");
         return std::nullopt;
@@ -304,6 +328,13 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
         print(err, QStringLiteral("ornivex: cannot write to folder %1\n").arg(options.saveFolder));
         return 2;
     }
+    // The run reads the file again at its start; the command line's host prints lines, not the error log,
+    // so a file that cannot be read is said here, once.
+    if (QString reason;
+        !options.cookiesFile.isEmpty() && !engine::LoadCookieFile(options.cookiesFile, 0, reason))
+        print(err,
+              QStringLiteral("ornivex: cannot read cookies file %1: %2; the run goes on without cookies\n")
+                  .arg(options.cookiesFile, reason));
     std::optional<ReportStream> report;
     if (c.report) {
         const auto lineMayTake = [&list, &options](const QString& name) {

@@ -63,6 +63,9 @@ constexpr OptionRow kRows[] = {
      nullptr, nullptr, &O::proxyPort, 1, 65535},
     {Option::ProxyUser, "ProxyUser", nullptr, &O::proxyUser, false, nullptr, nullptr, false, nullptr, nullptr,
      nullptr, nullptr},
+    // The window's "Cookies..." chooses the file in a dialog of its own.
+    {Option::CookiesFile, "CookiesFile", nullptr, &D::cookiesFile, false, nullptr, nullptr, false, "cookies",
+     "FILE", "a cookies.txt file as browsers export it; its cookies go only to the hosts it names", nullptr},
 };
 
 // Each row sits at its option's place, so RowOf is an index.

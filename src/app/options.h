@@ -41,6 +41,7 @@ enum class Option {
     ProxyHost,
     ProxyPort,
     ProxyUser,
+    CookiesFile,
 };
 
 // One option: where it is kept, how a stored text is read, where the run reads it, its command-line flag

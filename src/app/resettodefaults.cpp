@@ -1,5 +1,7 @@
 #include "app/resettodefaults.h"
 
+#include "app/headersfile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -26,6 +28,8 @@ ResetActions ResetActions::System() {
 void ResetToDefaults(const QString& dataFolder, const QString& executablePath, const ResetActions& actions) {
     actions.removeFile(dataFolder + QStringLiteral("list.txt"));
     actions.removeFile(dataFolder + QStringLiteral("settings.ini"));
+    // The extra headers are settings too, and may hold credentials.
+    actions.removeFile(HeadersPath(dataFolder));
     actions.processPendingEvents();
     actions.startProgram(executablePath);
     actions.endProgram();

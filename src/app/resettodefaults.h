@@ -17,9 +17,9 @@ struct ResetActions {
     static ResetActions System();
 };
 
-// After the user confirmed "Restart Application?": removes list.txt, then settings.ini, starts the
-// executable again and ends this instance. Failed removals and a failed start are ignored; the end comes
-// in any case.
+// After the user confirmed "Restart Application?": removes list.txt, then settings.ini and headers.txt,
+// starts the executable again and ends this instance. Failed removals and a failed start are ignored; the end
+// comes in any case.
 void ResetToDefaults(const QString& dataFolder, const QString& executablePath,
                      const ResetActions& actions = ResetActions::System());
 

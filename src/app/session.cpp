@@ -3,10 +3,13 @@
 #include "app/atomicfile.h"
 #include "app/datafolder.h"
 #include "app/desktopfolder.h"
+#include "app/fileerror.h"
+#include "app/headersfile.h"
 #include "app/proxychoice.h"
 #include "app/resettodefaults.h"
 #include "app/secretstore.h"
 #include "engine/downloader.h"
+#include "engine/sitelogins.h"
 
 namespace ornivex::app {
 
@@ -68,6 +71,26 @@ void Session::open(const QString& dataFolder, const std::function<void(std::exce
     m_settings.emplace(m_dataFolder + QStringLiteral("settings.ini"));
     RemoveLeftoverTempFiles(m_settings->path());
     m_options.load(*m_settings, DesktopFolder(), failed);
+    try {
+        QStringList refused;
+        m_options.setHeaders(LoadHeadersFile(HeadersPath(m_dataFolder), refused));
+        if (!refused.isEmpty())
+            throw FileError(QStringLiteral("Some lines of %1 are not headers and are left out:\n%2")
+                                .arg(HeadersPath(m_dataFolder), refused.join(u'\n')));
+    } catch (...) {
+        failed(std::current_exception());
+    }
+}
+
+void Session::setHeaders(const engine::HeaderRules& rules) {
+    SaveHeadersFile(HeadersPath(m_dataFolder), rules);
+    m_options.setHeaders(rules);
+}
+
+std::shared_ptr<const engine::SiteLogins> Session::logins() const {
+    // A page fetch goes on without cookies that cannot be read, as a run does; the run says why.
+    QString ignored;
+    return engine::LoadSiteLogins(m_options.values(), ignored);
 }
 
 bool Session::saveFolderWritable() const {

@@ -61,6 +61,9 @@ public:
     // Takes the proxy's password from the secret store when the session has none; false when it is
     // still missing.
     bool findProxyPassword(SecretStore& store);
+    // The extra request headers: kept in headers.txt beside settings.ini (owner-only), read at open().
+    // Throws FileError when the file cannot be written; the headers then stay as they were.
+    void setHeaders(const engine::HeaderRules& rules);
 
     // Whether the save folder takes a file now.
     bool saveFolderWritable() const;
@@ -83,6 +86,7 @@ private:
     void showStatus(const QString& text) override { emit statusText(text); }
     QString userAgent() const override { return m_options.text(Option::UserAgent); }
     engine::NetworkSettings network() const override;
+    std::shared_ptr<const engine::SiteLogins> logins() const override;
 
     SessionOptions m_options;
     UrlListModel m_list;

@@ -27,6 +27,12 @@ void SessionOptions::setNumber(Option id, int value) {
     set(id, RowOf(id).number, value);
 }
 
+void SessionOptions::setHeaders(engine::HeaderRules rules) {
+    m_values.headers =
+        rules.empty() ? nullptr : std::make_shared<const engine::HeaderRules>(std::move(rules));
+    m_shared.set(m_values);
+}
+
 void SessionOptions::apply(const OptionRow& row, bool write) {
     m_shared.set(m_values);
     emit changed(row.id);

@@ -31,6 +31,8 @@ public:
     void setFlag(Option id, bool on);
     void setText(Option id, const QString& text);
     void setNumber(Option id, int value);
+    // The extra request headers, which settings.ini never holds (Session keeps them in their own file).
+    void setHeaders(engine::HeaderRules rules);
 
     // Start-up: applies every kept option from store in the rows' order, as if a user set it, and writes
     // every later change there. A failed write goes to failed and the next option still loads.

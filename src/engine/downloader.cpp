@@ -64,6 +64,11 @@ void TDownloader::DownloadNow() {
                 // Without it every line is fetched as if it had never been.
             }
         }
+        // A cookies file that cannot be read is said once, and the run goes on without its cookies.
+        QString cookiesError;
+        m_run.state.logins = LoadSiteLogins(options, cookiesError);
+        if (!cookiesError.isEmpty())
+            m_run.host.appendErrorLog(cookiesError);
         if (options.keepConnections) {
             m_run.state.connections = std::make_shared<ConnectionPool>();
             try {
@@ -84,6 +89,7 @@ void TDownloader::DownloadNow() {
     }
     m_run.state.drivers.reset();
     m_run.state.record.reset();
+    m_run.state.logins.reset();
     m_run.state.connections.reset(); // closes the connections the run kept open
     m_run.state.caches.dropIdle();
     ReleaseThreadResources();

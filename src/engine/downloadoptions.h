@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/headerrules.h"
+
 #include <QString>
+#include <memory>
 #include <mutex>
 
 namespace ornivex::engine {
@@ -23,6 +26,8 @@ struct DownloadOptions {
     bool resume = false;          // continue a ".part" that a cut transfer of the same address left
     bool serverNames = false;     // name a file as its server does (Content-Disposition, final address)
     bool keepUnicode = false;     // keep the letters and digits of every script in file names
+    QString cookiesFile;          // a cookies.txt file read at the start of each run; empty: none
+    std::shared_ptr<const HeaderRules> headers; // extra request headers; null: none
 };
 
 // The one copy of the options that run threads read. The window writes it on every change of a

@@ -344,6 +344,8 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         request.connections = connections.get();
         request.rate = &run.state.rate;
         request.caches = &run.state.caches;
+        const std::shared_ptr<const SiteLogins> logins = run.state.logins;
+        request.logins = logins.get();
         // The record tells a file named by its server from one named after the line, so that switching
         // server names on or off never takes the one for the other.
         LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder,

@@ -4,6 +4,7 @@
 #include "engine/contentdecoder.h"
 #include "engine/fetchcaches.h"
 #include "engine/ratelimit.h"
+#include "engine/sitelogins.h"
 #include "engine/transferdriver.h"
 
 #include <QDateTime>
@@ -753,6 +754,45 @@ void perform(Transfer& t, const FetchCaches* caches) {
     t.ended(cut, rc);
 }
 
+// Where the reply that just ended sends the fetch next, when a fetch follows its redirects itself: nothing
+// when it was not a redirect with a new address, or when the transfer failed or was refused.
+std::optional<QString> nextHop(const Transfer& t) {
+    const long status = t.status();
+    if (t.ending != Ending::Done || t.result != CURLE_OK || t.cut || !t.failure.isEmpty() ||
+        !t.rejected.isEmpty() || t.sinkFailure || !isRedirect(status) || status == 304 ||
+        t.response.location.isEmpty())
+        return std::nullopt;
+    return resolveAgainst(t.curl, t.response.location);
+}
+
+// The request's own headers and the extra ones for one hop.
+std::unique_ptr<curl_slist, SlistDeleter> withExtraHeaders(const curl_slist* own,
+                                                           const std::vector<QByteArray>& extra) {
+    std::unique_ptr<curl_slist, SlistDeleter> list;
+    const auto add = [&list](const char* line) {
+        curl_slist* const head = curl_slist_append(list.get(), line);
+        if (head && !list)
+            list.reset(head);
+        return head != nullptr;
+    };
+    for (const curl_slist* item = own; item; item = item->next)
+        if (!add(item->data))
+            return nullptr;
+    for (const QByteArray& line : extra)
+        if (!add(line.constData()))
+            return nullptr;
+    return list;
+}
+
+void run(Transfer& t, const FetchRequest& request) {
+    if (request.driver) {
+        if (!request.driver->drive(t))
+            t.ending = Ending::Failed;
+    } else {
+        perform(t, request.caches);
+    }
+}
+
 } // namespace
 
 FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
@@ -806,9 +846,18 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
                      long(request.driver ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
     if (request.driver && secure)
         curl_easy_setopt(c, CURLOPT_PIPEWAIT, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    // libcurl sends custom headers on to whatever host a redirect names, so a fetch with extra headers
+    // follows its redirects itself and gives each hop the headers of its own host.
+    const SiteLogins* const logins = request.logins;
+    const bool followsItself = logins && !logins->headers.empty();
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, followsItself ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""); // cookies live in this handle only
+    // The cookie engine offers each cookie of the file only where its domain, path and secure rules allow,
+    // on every hop; those the servers set during the fetch join them in this handle alone.
+    if (logins)
+        for (const QByteArray& cookie : logins->cookies.lines)
+            curl_easy_setopt(c, CURLOPT_COOKIELIST, cookie.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     if (t.resumeFrom > 0)
         curl_easy_setopt(c, CURLOPT_RANGE, range.constData());
@@ -881,11 +930,42 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
     t.stallLimit = std::chrono::seconds(request.network.stallTimeoutSec);
-    if (request.driver) {
-        if (!request.driver->drive(t))
-            t.ending = Ending::Failed;
+    QString hopFailure;
+    if (!followsItself) {
+        run(t, request);
     } else {
-        perform(t, request.caches);
+        const QString origin = HostOfAddress(request.url);
+        QString address = request.url;
+        std::unique_ptr<curl_slist, SlistDeleter> hopHeaders;
+        for (long hops = 0;; ++hops) {
+            // Once a redirect has led from https to plain http, headers that may be credentials stay behind.
+            hopHeaders = withExtraHeaders(
+                headers.get(), t.toPlainHttp ? std::vector<QByteArray>()
+                                             : logins->headers.linesFor(HostOfAddress(address), origin));
+            if (!hopHeaders) {
+                hopFailure = QStringLiteral("Out of memory");
+                break;
+            }
+            curl_easy_setopt(c, CURLOPT_HTTPHEADER, hopHeaders.get());
+            run(t, request);
+            const std::optional<QString> next = nextHop(t);
+            if (!next)
+                break;
+            if (hops == request.maxRedirects) {
+                hopFailure = QStringLiteral("Maximum (%1) redirects followed").arg(request.maxRedirects);
+                break;
+            }
+            if (!hasScheme(*next, QLatin1StringView("http")) &&
+                !hasScheme(*next, QLatin1StringView("https"))) {
+                hopFailure =
+                    QStringLiteral("A redirect to an address that is not http or https is not followed");
+                break;
+            }
+            address = *next;
+            curl_easy_setopt(c, CURLOPT_URL, address.toUtf8().constData()); // libcurl keeps its own copy
+            t.lastByte = Clock::now();
+            t.strayChecked = false;
+        }
     }
     const Ending ending = t.ending;
     const CURLcode rc = t.result;
@@ -899,6 +979,8 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     const QString statusLine = QString::fromLatin1(t.response.statusLine);
     if (!t.failure.isEmpty()) {
         result.error = t.failure;
+    } else if (!hopFailure.isEmpty() && !result.cut) {
+        result.error = hopFailure;
     } else if (t.strayBytes && t.reused && !result.cut) {
         result.error = QStringLiteral("The server sent bytes that no request asked for on a kept connection");
         result.doubtfulConnection = true;

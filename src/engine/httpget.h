@@ -29,6 +29,7 @@ class ConnectionPool;
 class FetchCaches;
 class RateLimit;
 class TransferDriver;
+struct SiteLogins;
 
 struct FetchRequest {
     QString url;
@@ -54,6 +55,10 @@ struct FetchRequest {
     // (If-Range). A 206 that goes on exactly there is taken; a 200 is the whole body from the start.
     qint64 resumeFrom = 0;
     Validators resumeOf;
+    // Cookies offered where their domain, path and secure rules allow, and extra headers sent only to the
+    // hosts they name (a fetch with such headers follows its redirects itself, so that none reaches
+    // another host); null: none.
+    const SiteLogins* logins = nullptr;
 };
 
 // Where the final reply's body goes in the file, and what the server says of its version.

@@ -7,6 +7,7 @@
 #include "engine/nameclaims.h"
 #include "engine/ratelimit.h"
 #include "engine/runreport.h"
+#include "engine/sitelogins.h"
 #include "engine/transferboard.h"
 #include "engine/transferdriver.h"
 
@@ -53,6 +54,8 @@ struct RunState {
     RateLimit rate;
     // With "Skip Unchanged Files" or "Resume": the record of downloads, opened by the driver for the run.
     std::shared_ptr<DownloadRecord> record;
+    // The cookies and extra headers of the run, set by the driver before the first line; null: none.
+    std::shared_ptr<const SiteLogins> logins;
     // Kept from run to run: a new run trusts the same roots and talks to the same hosts.
     FetchCaches caches;
 };

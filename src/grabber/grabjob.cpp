@@ -73,6 +73,7 @@ void GrabJob::start() {
     probe.userAgent = m_jobs.userAgent(); // as the previous crawl left it
     probe.network = m_jobs.sink().network();
     probe.caches = &m_jobs.caches();
+    probe.logins = m_jobs.sink().logins();
     m_jobs.run(m_stop, [probe, stop = m_stop, jobs = &m_jobs, job = QPointer(this)] {
         FetchPageText(probe, *stop, [&](const QString& newAddress) {
             jobs->post([job, newAddress] {
@@ -132,6 +133,7 @@ void GrabJob::probeEnded() {
     request.userAgent = m_jobs.userAgent();
     request.network = m_jobs.sink().network();
     request.caches = &m_jobs.caches();
+    request.logins = m_jobs.sink().logins();
     auto host = std::make_shared<JobCrawlHost>(m_jobs, this);
     m_jobs.run(m_stop, [request, stop = m_stop, host] { TCollector(request, stop, host).Execute(); });
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/httpget.h"
+#include "engine/sitelogins.h"
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace ornivex::grabber {
 
@@ -22,6 +24,8 @@ public:
     virtual QString userAgent() const = 0;
     // The connection settings of every fetch.
     virtual engine::NetworkSettings network() const = 0;
+    // The cookies and extra headers of every fetch, read when a probe or crawl starts; null: none.
+    virtual std::shared_ptr<const engine::SiteLogins> logins() const { return nullptr; }
 };
 
 } // namespace ornivex::grabber

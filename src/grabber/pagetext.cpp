@@ -86,6 +86,7 @@ PageText FetchPageText(const PageRequest& request, const std::atomic<bool>& stop
     fetch.decodeContent = false;
     fetch.network = request.network;
     fetch.caches = request.caches;
+    fetch.logins = request.logins.get();
     PageSink sink(request.limit, stop, redirected);
     engine::HttpGet(fetch, sink);
     if (stop) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/httpget.h"
+#include "engine/sitelogins.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringConverter>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace ornivex::grabber {
 
@@ -20,6 +22,7 @@ struct PageRequest {
     // The caches the pages of one crawl share (trust store, TLS sessions); null: each fetch builds its own.
     const engine::FetchCaches* caches = nullptr;
     qint64 limit = kPageLimit;
+    std::shared_ptr<const engine::SiteLogins> logins; // cookies and extra headers; null: none
 };
 
 struct PageText {

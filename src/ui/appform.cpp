@@ -10,11 +10,13 @@
 #include "makerconfig.h"
 #include "ui/appicons.h"
 #include "ui/changesview.h"
+#include "ui/cookiesdialog.h"
 #include "ui/desktop.h"
 #include "ui/errortext.h"
 #include "ui/expandrangesview.h"
 #include "ui/formschedule.h"
 #include "ui/formurlgrabber.h"
+#include "ui/headersdialog.h"
 #include "ui/listappender.h"
 #include "ui/listmirror.h"
 #include "ui/runstatus.h"
@@ -224,6 +226,11 @@ void TAppForm::buildMenus() {
     KeepNonASCIILetters1->setCheckable(true);
     Proxy1 = action(options, "Proxy1", QStringLiteral("&Proxy..."),
                     CommandIcon(QStringLiteral("network-workgroup"), QStyle::SP_DriveNetIcon));
+    options->addSeparator();
+    Cookies1 = action(options, "Cookies1", QStringLiteral("C&ookies..."),
+                      CommandIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
+    Headers1 = action(options, "Headers1", QStringLiteral("&Headers..."),
+                      CommandIcon(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
     options->addSeparator();
     ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to De&faults..."));
 
@@ -438,6 +445,8 @@ void TAppForm::connectHandlers() {
     });
     on(ExpandRanges1, &QAction::triggered, &TAppForm::ExpandRanges1Click);
 
+    on(Cookies1, &QAction::triggered, &TAppForm::Cookies1Click);
+    on(Headers1, &QAction::triggered, &TAppForm::Headers1Click);
     on(ResettoDefaults1, &QAction::triggered, &TAppForm::ResetToDefaults1Click);
     on(OnlineHelp1, &QAction::triggered, &TAppForm::OnlineHelp1Click);
 
@@ -826,6 +835,16 @@ void TAppForm::SaveUrlList() {
 
 void TAppForm::OpenScheduler() {
     TScheduleForm form(m_session->scheduler(), this);
+    m_desktop->execModal(form);
+}
+
+void TAppForm::Cookies1Click() {
+    TCookiesForm form(*m_session, *m_desktop, this);
+    m_desktop->execModal(form);
+}
+
+void TAppForm::Headers1Click() {
+    THeadersForm form(*m_session, *m_desktop, this);
     m_desktop->execModal(form);
 }
 

@@ -137,6 +137,8 @@ private:
     // After a run: "Retry Failed Lines" when lines failed, "Save Run Report..." always.
     void showRunAfterwards();
     void OpenScheduler();
+    void Cookies1Click();
+    void Headers1Click();
     void ResetToDefaults1Click();
     void OnlineHelp1Click();
     void TimerMultiThreadStatusTimer();
@@ -182,6 +184,8 @@ private:
     QAction* UseServerFileNames1;
     QAction* KeepNonASCIILetters1;
     QAction* Proxy1;
+    QAction* Cookies1;
+    QAction* Headers1;
     QAction* ResettoDefaults1;
     QAction* OnlineHelp1;
     QAction* UpdateNotifications1;

@@ -121,6 +121,13 @@ TEST_F(CommandLineRun, UsageErrorsAndHelp) {
         {{"--download", "x", "--proxy", "http://ann:s3cret@proxy.example:99999"},
          2,
          "--proxy: the proxy's port"},
+        {{"--download", "x", "--header"}, 2, "--header needs a value"},
+        {{"--download", "x", "--header", "X-A: one\r\nX-B: two"},
+         2,
+         "--header: A header cannot hold a line break"},
+        {{"--download", "x", "--header", "Host: elsewhere"}, 2, "--header: Ornivex sets the header \"Host\""},
+        {{"--download", "x", "--header", "X-Token"}, 2, "--header: Write the header as \"Name: value\""},
+        {{"--download", "x", "--header", "a_b.com X-A: b"}, 2, "--header: \"a_b.com\" is not a host name"},
     };
     for (const auto& t : cases) {
         const Captured c = runIn(t.arguments);
@@ -224,6 +231,51 @@ TEST_F(CommandLineRun, AProxyWithAPasswordThatNoOutputShows) {
     EXPECT_EQ(proxy.connections(), 4);
 }
 
+TEST(CommandLineOptions, HeadersGoToTheLinesHostsOrToTheHostGiven) {
+    QString error;
+    const std::optional<app::CommandLine> c =
+        app::ParseCommandLine({"--download", "x", "--header", "Authorization: Bearer a b:c", "--header",
+                               "*.example.com Referer: https://x/"},
+                              error);
+    ASSERT_TRUE(c) << error.toStdString();
+    ASSERT_TRUE(c->options.headers);
+    EXPECT_EQ(c->options.headers->rules(),
+              (std::vector<engine::HeaderRule>{{"", "Authorization", "Bearer a b:c"},
+                                               {"*.example.com", "Referer", "https://x/"}}));
+    // A refused header is named by its reason, never repeated with its value.
+    EXPECT_FALSE(
+        app::ParseCommandLine({"--download", "x", "--header", "Authorization Bearer s3cret"}, error));
+    EXPECT_FALSE(error.contains("s3cret")) << error.toStdString();
+    EXPECT_FALSE(app::ParseCommandLine({"--download", "x"}, error)->options.headers); // none: as before
+}
+
+TEST_F(CommandLineRun, CookiesAndHeadersReachTheLinesHostOnly) {
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    server.route("/login/", [&](const Request& r, Connection& c) {
+        std::lock_guard lock(mutex);
+        seen.push_back(r.header("Cookie") + "|" + r.header("X-Token") + "|" + r.header("X-Elsewhere"));
+        c.respond("HTTP/1.1 200 OK", "in");
+    });
+    files.write("cookies.txt", "# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/login\tFALSE\t0\tsid\t7\n"
+                               "other.example\tFALSE\t/\tFALSE\t0\tnot\tmine\n");
+    files.write("list.txt", url("/login/a.txt").toUtf8());
+    const Captured c = runIn({"--download", files.file("list.txt"), "--folder", folder.path(), "--cookies",
+                              files.file("cookies.txt"), "--header", "X-Token: t1", "--header",
+                              "other.example X-Elsewhere: no"});
+    EXPECT_EQ(c.code, 0) << c.err.toStdString();
+    EXPECT_EQ(seen, std::vector<std::string>{"sid=7|t1|"});
+    EXPECT_FALSE(c.err.contains("t1")) << c.err.toStdString();
+
+    // A cookies file that cannot be read is said once; the lines are still fetched.
+    files.write("two.txt", (url("/login/b.txt") + "\n" + url("/login/c.txt")).toUtf8());
+    const Captured missing = runIn({"--download", files.file("two.txt"), "--folder", folder.path(),
+                                    "--cookies", files.file("none.txt")});
+    EXPECT_EQ(missing.code, 0) << missing.err.toStdString();
+    EXPECT_EQ(missing.err.count("cannot read cookies file "), 1) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains(files.file("none.txt"))) << missing.err.toStdString();
+}
+
 TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
     QString error;
     const std::optional<app::CommandLine> none = app::ParseCommandLine({"--download", "x"}, error);
@@ -253,7 +305,7 @@ TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
         }
         EXPECT_TRUE(runIn({"--help"}).out.contains(flag)) << row.commandLine;
     }
-    EXPECT_EQ(flags, 15);
+    EXPECT_EQ(flags, 16);
 }
 
 TEST_F(CommandLineRun, TheProgramRunsItWithoutADisplay) {

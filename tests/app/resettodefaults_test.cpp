@@ -41,13 +41,15 @@ TEST(ResetToDefaults, RemovesListThenSettingsThenRestartsAndEnds) {
     TempDir dir;
     dir.write("list.txt", "http://a/\r\n");
     dir.write("settings.ini", "[Settings]\nFullURL=ON\n");
+    dir.write("headers.txt", "example.com Authorization: Bearer x\n");
     dir.write("other.txt", "kept");
     Recorder recorder;
     ResetToDefaults(dir.path() + u'/', "/opt/ornivex/ornivex", recorder.actions());
 
-    EXPECT_EQ(recorder.steps,
-              (QStringList{"remove " + dir.file("list.txt"), "remove " + dir.file("settings.ini"), "events",
-                           "start /opt/ornivex/ornivex", "end"}));
+    EXPECT_EQ(
+        recorder.steps,
+        (QStringList{"remove " + dir.file("list.txt"), "remove " + dir.file("settings.ini"),
+                     "remove " + dir.file("headers.txt"), "events", "start /opt/ornivex/ornivex", "end"}));
     EXPECT_EQ(dir.entries(), QStringList{"other.txt"});
 }
 
@@ -59,5 +61,5 @@ TEST(ResetToDefaults, EndsEvenWhenNothingCouldBeRemovedOrStarted) {
     ResetToDefaults(dir.path() + u'/', "/missing", recorder.actions());
     ASSERT_FALSE(recorder.steps.isEmpty());
     EXPECT_EQ(recorder.steps.back(), "end");
-    EXPECT_EQ(recorder.steps.size(), 5);
+    EXPECT_EQ(recorder.steps.size(), 6);
 }

@@ -68,6 +68,27 @@ protected:
     QStringList redirects;
 };
 
+TEST_F(PageFetch, SendsTheCookiesAndHeadersOfItsHost) {
+    std::string seen;
+    server.route("/start", [](const Request&, Connection& c) {
+        c.respond("HTTP/1.1 302 Found", "", {"Location: /members/"});
+    });
+    server.route("/members/", [&](const Request& r, Connection& c) {
+        seen = r.header("Cookie") + "|" + r.header("X-Token") + "|" + r.header("X-Other");
+        c.respond("HTTP/1.1 200 OK", "inside");
+    });
+    auto logins = std::make_shared<engine::SiteLogins>();
+    logins->cookies = engine::CookieFile::Parse("127.0.0.1\tFALSE\t/members\tFALSE\t0\tsid\t9\n", 0);
+    logins->headers =
+        engine::HeaderRules({{"127.0.0.1", "X-Token", "t"}, {"other.example", "X-Other", "never here"}});
+    PageRequest request;
+    request.url = qs(server.url("/start"));
+    request.network.connectTimeoutSec = 5;
+    request.logins = logins;
+    EXPECT_EQ(FetchPageText(request, stop).text, "inside\r\n");
+    EXPECT_EQ(seen, "sid=9|t|");
+}
+
 TEST_F(PageFetch, FollowsRedirectsReportingEachNewAddress) {
     server.route("/start", [](const Request&, Connection& c) {
         c.respond("HTTP/1.1 302 Found", "moved", {"Location: /docs/"});

@@ -3,6 +3,8 @@
 
 #include "app/desktopfolder.h"
 #include "formfixture.h"
+#include "ui/cookiesdialog.h"
+#include "ui/headersdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,8 +14,10 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace ornivex::test {
 namespace {
@@ -86,7 +90,7 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
             EXPECT_FALSE(item->icon().pixmap(16).isNull());
         }
     }
-    EXPECT_EQ(items, 32);
+    EXPECT_EQ(items, 34);
 }
 
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
@@ -323,6 +327,58 @@ TEST_F(AppFormTest, NumberOptionsAreChosenInADialogAndKept) {
         EXPECT_EQ(RunValue(form().session().options().shared().snapshot(), c.option), c.chosen);
         EXPECT_EQ(setting(c.key), QString::number(c.chosen));
     }
+    desktop.onModal = nullptr;
+}
+
+TEST_F(AppFormTest, CookiesAndHeadersAreChosenInTheirDialogs) {
+    startForm();
+    desktop.onModal = [&](QDialog& dialog) {
+        auto& cookies = dynamic_cast<ui::TCookiesForm&>(dialog);
+        EXPECT_EQ(cookies.Edit1->text(), ""); // none by default
+        cookies.Edit1->setText(" /home/me/cookies.txt ");
+        cookies.accept();
+    };
+    action("Cookies1")->trigger();
+    EXPECT_EQ(form().session().options().shared().snapshot().cookiesFile, "/home/me/cookies.txt");
+    EXPECT_EQ(setting("CookiesFile"), "/home/me/cookies.txt");
+
+    const auto setRow = [](QTableWidget* grid, int row, const char* host, const char* name,
+                           const char* value) {
+        grid->item(row, 0)->setText(host);
+        grid->item(row, 1)->setText(name);
+        grid->item(row, 2)->setText(value);
+    };
+    bool refusedKeptOpen = false;
+    desktop.onModal = [&](QDialog& dialog) {
+        auto& headers = dynamic_cast<ui::THeadersForm&>(dialog);
+        auto* add = headers.findChild<QPushButton*>("Button1");
+        add->click();
+        add->click();
+        setRow(headers.Grid1, 0, "example.com", "Authorization", "Bearer s3cret");
+        setRow(headers.Grid1, 1, "*", "Referer", "https://a/\r\nX-Injected: 1");
+        EXPECT_TRUE(headers.masked(0));
+        EXPECT_FALSE(headers.masked(1));
+        headers.accept();
+        refusedKeptOpen = headers.result() != QDialog::Accepted;
+        setRow(headers.Grid1, 1, "*", "Referer", "https://a/");
+        headers.accept();
+    };
+    action("Headers1")->trigger();
+    EXPECT_TRUE(refusedKeptOpen);
+    ASSERT_FALSE(desktop.messages().empty());
+    EXPECT_TRUE(desktop.messages().back().text.startsWith("Row 2: "))
+        << desktop.messages().back().text.toStdString();
+    const auto rules = form().session().options().shared().snapshot().headers;
+    ASSERT_TRUE(rules);
+    EXPECT_EQ(rules->rules(),
+              (std::vector<engine::HeaderRule>{{"example.com", "Authorization", "Bearer s3cret"},
+                                               {"*", "Referer", "https://a/"}}));
+    // The secret is kept in the owner-only headers file, never in settings.ini.
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_FALSE(QFile(program.file("headers.txt")).permissions() & others);
+    EXPECT_TRUE(program.read("headers.txt").contains("Bearer s3cret"));
+    EXPECT_FALSE(program.read("settings.ini").contains("s3cret"));
     desktop.onModal = nullptr;
 }
 
