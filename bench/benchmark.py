@@ -87,6 +87,23 @@ def free_port():
         return s.getsockname()[1]
 
 
+def file_size(path):
+    try:
+        return os.path.getsize(path)
+    except OSError:
+        return 0
+
+
+def text_after(path, since):
+    """What a log holds after byte `since`; empty when it cannot be read."""
+    try:
+        with open(path, "rb") as f:
+            f.seek(since)
+            return f.read().decode(errors="replace")
+    except OSError:
+        return ""
+
+
 def write_random(path, size):
     block = os.urandom(min(size, 8 * MIB))
     with open(path, "wb") as f:
@@ -234,39 +251,22 @@ http {{
         self.proxies, self.proxied = [], {}
 
     def log_size(self):
-        try:
-            return os.path.getsize(self.access_log)
-        except OSError:
-            return 0
+        return file_size(self.access_log)
 
     def remember_size(self):
-        try:
-            return os.path.getsize(self.remember_log)
-        except OSError:
-            return 0
+        return file_size(self.remember_log)
 
     def remembered(self, since):
         """(status, body bytes, path) of each /remember/ request logged after byte `since`."""
-        try:
-            with open(self.remember_log, "rb") as f:
-                f.seek(since)
-                lines = f.read().decode(errors="replace").splitlines()
-        except OSError:
-            return []
         out = []
-        for line in lines:
+        for line in text_after(self.remember_log, since).splitlines():
             status, sent, path = line.split(" ", 2)
             out.append((int(status), int(sent), path))
         return out
 
     def protocols(self, since):
         """The protocols of the requests logged after byte `since` of the access log, most used first."""
-        try:
-            with open(self.access_log, "rb") as f:
-                f.seek(since)
-                lines = f.read().decode(errors="replace").split()
-        except OSError:
-            return ""
+        lines = text_after(self.access_log, since).split()
         counts = {}
         for p in lines:
             counts[p] = counts.get(p, 0) + 1
