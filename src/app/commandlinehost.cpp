@@ -43,6 +43,18 @@ void CommandLineHost::print(const engine::LineRecord& r) noexcept {
     }
 }
 
+void CommandLineHost::runNotice(const QString& text) {
+    try {
+        const QByteArray bytes =
+            (QStringLiteral("ornivex: ") + EscapeForTerminal(text) + u'\n').toLocal8Bit();
+        if (m_progress)
+            m_progress->print(bytes);
+        else
+            WriteOut(m_err, bytes);
+    } catch (...) {
+    }
+}
+
 void CommandLineHost::lineFinished(const engine::LineRecord& r) {
     if (r.lineNumber >= 1 && r.lineNumber <= m_list.count())
         m_seen[size_t(r.lineNumber - 1)] = true;

@@ -2,38 +2,165 @@
 
 #include "engine/curlshare.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
+#include <set>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace ornivex::engine {
 
-struct ConnectionPool::Impl {
-    CurlShare share{CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS};
-    // How many fetches hold each socket. A socket number can come back for a new connection once the
-    // old one is closed, so this counts holders rather than remembering connections.
-    std::mutex takenLock;
-    std::map<int, int> taken;
-    std::map<QByteArray, int> sockets;                // by the connection's two ends
-    std::map<int, std::chrono::microseconds> answers; // by socket, of the connection that has it now
+namespace {
+
+using Clock = ConnectionPool::Clock;
+using std::chrono::microseconds;
+
+struct Connection {
+    QByteArray ends;
+    QString host;
+    int holders = 0;    // fetches that hold it now
+    bool reused = false; // taken again after its first request
+    Clock::time_point idleSince = Clock::now();
+    std::optional<microseconds> lastAnswer;
+    microseconds slowestAnswer{0};
+    // The replies it carried that wait for its verdict.
+    std::vector<std::shared_ptr<ReplyTicket>> waiting;
 };
 
-ConnectionPool::ConnectionPool() : m_impl(std::make_unique<Impl>()) {
+// A connection the HTTP library closed while replies it carried still waited for their verdict: its
+// socket stays open (and its number taken) until it has been quiet long enough to be judged.
+struct Closing {
+    int socket;
+    Connection connection;
+    bool busy; // a fetch held it when it closed: unread bytes may be the rest of that fetch's reply
+    Clock::time_point since;
+};
+
+// What waits on a socket, without reading it.
+enum class Waiting { Bytes, End, Nothing, Error };
+
+Waiting peek(int socket) {
+    char byte = 0;
+    const ssize_t n = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0)
+        return Waiting::Bytes;
+    if (n == 0)
+        return Waiting::End;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? Waiting::Nothing : Waiting::Error;
 }
 
-ConnectionPool::~ConnectionPool() = default;
+} // namespace
+
+struct ConnectionPool::Impl {
+    std::chrono::milliseconds quiet;
+    std::mutex lock;
+    std::map<int, Connection> open;   // by socket, while the HTTP library keeps it
+    std::map<QByteArray, int> byEnds; // the socket of each open connection, by its two ends
+    std::vector<Closing> closing;
+    std::set<QString> barred;
+    QStringList newlyBarred;
+    // Made last and so destroyed first: closing the share's connections calls the close hook, which
+    // needs everything above.
+    std::optional<CurlShare> share;
+
+    microseconds quietFor(const Connection& c) const {
+        return std::max<microseconds>(quiet, 2 * c.slowestAnswer);
+    }
+
+    // Decides every reply the connection carried. A stray byte on it also bars its host from reuse.
+    void verdict(Connection& c, bool stray, bool bar) {
+        if (c.waiting.empty() && !(stray && bar))
+            return;
+        for (const std::shared_ptr<ReplyTicket>& ticket : c.waiting)
+            ticket->state = stray ? ReplyTicket::Doubtful : ReplyTicket::Confirmed;
+        c.waiting.clear();
+        if (stray && bar && barred.insert(c.host).second)
+            newlyBarred << c.host;
+    }
+
+    // The verdict from what waits on the connection: bytes are stray (though when a fetch held it as it
+    // closed, they may be the rest of that fetch's reply, and only make its earlier replies doubtful); a
+    // connection in error tells nothing, which is no confirmation either.
+    void judge(Connection& c, int socket, bool busy) {
+        const Waiting w = peek(socket);
+        verdict(c, w == Waiting::Bytes || w == Waiting::Error, w == Waiting::Bytes && !busy);
+    }
+
+    // Judges and closes the closed connections that have been quiet long enough (all with force).
+    void sweep(Clock::time_point now, bool force) {
+        const auto judged = [&](Closing& c) {
+            if (!force && (c.connection.holders > 0 || now - c.since < quietFor(c.connection)))
+                return false;
+            judge(c.connection, c.socket, c.busy);
+            ::close(c.socket);
+            return true;
+        };
+        closing.erase(std::remove_if(closing.begin(), closing.end(), judged), closing.end());
+    }
+
+    Connection* find(int socket) {
+        const auto it = open.find(socket);
+        if (it != open.end())
+            return &it->second;
+        for (Closing& c : closing)
+            if (c.socket == socket)
+                return &c.connection;
+        return nullptr;
+    }
+};
+
+ConnectionPool::ConnectionPool(std::chrono::milliseconds quiet) : m_impl(std::make_unique<Impl>()) {
+    m_impl->quiet = quiet;
+    m_impl->share.emplace(std::initializer_list<curl_lock_data>{
+        CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS});
+}
+
+ConnectionPool::~ConnectionPool() {
+    m_impl->share.reset();
+    m_impl->sweep(Clock::now(), true);
+}
 
 void* ConnectionPool::share() const {
-    return m_impl->share.handle();
+    return m_impl->share->handle();
 }
 
-void ConnectionPool::remember(const QByteArray& ends, int socket) const {
-    std::lock_guard lock(m_impl->takenLock);
-    m_impl->sockets[ends] = socket;
-    m_impl->answers.erase(socket); // a new connection on a number used before
+void* ConnectionPool::closeData() const {
+    return m_impl.get();
+}
+
+int ConnectionPool::CloseSocket(void* data, int socket) {
+    auto* impl = static_cast<Impl*>(data);
+    std::lock_guard lock(impl->lock);
+    const auto it = impl->open.find(socket);
+    if (it != impl->open.end()) {
+        Connection c = std::move(it->second);
+        impl->open.erase(it);
+        impl->byEnds.erase(c.ends);
+        // A reused connection that a fetch still holds may yet get that fetch's reply ticket.
+        if (!c.waiting.empty() || (c.holders > 0 && c.reused)) {
+            const bool busy = c.holders > 0;
+            impl->closing.push_back({socket, std::move(c), busy, Clock::now()});
+            return 0;
+        }
+    }
+    return ::close(socket);
+}
+
+void ConnectionPool::remember(const QByteArray& ends, int socket, const QString& host) const {
+    std::lock_guard lock(m_impl->lock);
+    Connection& c = m_impl->open[socket];
+    c = Connection();
+    c.ends = ends;
+    c.host = host;
+    m_impl->byEnds[ends] = socket;
 }
 
 std::optional<std::chrono::microseconds> ConnectionPool::RoundTrip(int socket) {
@@ -48,20 +175,23 @@ std::optional<std::chrono::microseconds> ConnectionPool::RoundTrip(int socket) {
 }
 
 void ConnectionPool::noteAnswerTime(int socket, std::chrono::microseconds answer) const {
-    std::lock_guard lock(m_impl->takenLock);
-    m_impl->answers[socket] = answer;
+    std::lock_guard lock(m_impl->lock);
+    if (Connection* c = m_impl->find(socket)) {
+        c->lastAnswer = answer;
+        c->slowestAnswer = std::max(c->slowestAnswer, answer);
+    }
 }
 
 std::optional<std::chrono::microseconds> ConnectionPool::answerTime(int socket) const {
-    std::lock_guard lock(m_impl->takenLock);
-    const auto it = m_impl->answers.find(socket);
-    return it == m_impl->answers.end() ? std::nullopt : std::optional(it->second);
+    std::lock_guard lock(m_impl->lock);
+    const Connection* c = m_impl->find(socket);
+    return c ? c->lastAnswer : std::nullopt;
 }
 
 int ConnectionPool::socketOf(const QByteArray& ends) const {
-    std::lock_guard lock(m_impl->takenLock);
-    const auto it = m_impl->sockets.find(ends);
-    return it == m_impl->sockets.end() ? -1 : it->second;
+    std::lock_guard lock(m_impl->lock);
+    const auto it = m_impl->byEnds.find(ends);
+    return it == m_impl->byEnds.end() ? -1 : it->second;
 }
 
 QByteArray ConnectionPool::Ends(const char* localAddress, int localPort, const char* peerAddress,
@@ -90,19 +220,90 @@ bool ConnectionPool::HasPorts(int socket, int localPort, int peerPort) {
            portOf(local) == localPort && portOf(peer) == peerPort;
 }
 
-void ConnectionPool::take(int socket) const {
-    std::lock_guard lock(m_impl->takenLock);
-    ++m_impl->taken[socket];
+bool ConnectionPool::take(int socket, bool reused) const {
+    std::lock_guard lock(m_impl->lock);
+    const auto now = Clock::now();
+    m_impl->sweep(now, false);
+    const auto it = m_impl->open.find(socket);
+    if (it == m_impl->open.end())
+        return true;
+    Connection& c = it->second;
+    ++c.holders;
+    if (!reused)
+        return true;
+    c.reused = true;
+    if (HasUnreadBytes(socket)) {
+        // The server's end alone is no stray byte: it closed a connection that was in step.
+        m_impl->judge(c, socket, false);
+        Drop(socket);
+        return false;
+    }
+    // Nothing came while the connection was quiet for longer than its server takes to answer: it is in
+    // step, so every reply it carried was the answer to its own request.
+    if (now - c.idleSince >= m_impl->quietFor(c))
+        m_impl->verdict(c, false, false);
+    return true;
+}
+
+std::shared_ptr<const ReplyTicket> ConnectionPool::carried(int socket) const {
+    std::lock_guard lock(m_impl->lock);
+    Connection* c = m_impl->find(socket);
+    if (!c)
+        return nullptr;
+    c->waiting.push_back(std::make_shared<ReplyTicket>());
+    return c->waiting.back();
 }
 
 bool ConnectionPool::giveBack(int socket, bool kept) const {
-    std::lock_guard lock(m_impl->takenLock);
-    if (auto it = m_impl->taken.find(socket); it != m_impl->taken.end() && --it->second == 0)
-        m_impl->taken.erase(it);
-    if (!kept || m_impl->taken.count(socket) || !WaitForBytes(socket, std::chrono::microseconds(0)))
+    std::lock_guard lock(m_impl->lock);
+    Connection* c = m_impl->find(socket);
+    if (!c)
         return false;
+    c->holders = std::max(0, c->holders - 1);
+    c->idleSince = Clock::now();
+    const auto it = m_impl->open.find(socket);
+    if (!kept || it == m_impl->open.end() || c->holders > 0 || !WaitForBytes(socket, microseconds(0)))
+        return false;
+    m_impl->verdict(*c, true, true);
     Drop(socket);
     return true;
+}
+
+void ConnectionPool::strayFound(int socket) const {
+    std::lock_guard lock(m_impl->lock);
+    if (Connection* c = m_impl->find(socket))
+        m_impl->verdict(*c, true, true);
+}
+
+void ConnectionPool::settle(const std::atomic<bool>& stop) const {
+    while (true) {
+        std::unique_lock lock(m_impl->lock);
+        const auto now = Clock::now();
+        Clock::time_point due = now;
+        for (const auto& [socket, c] : m_impl->open)
+            if (!c.waiting.empty())
+                due = std::max(due, c.idleSince + m_impl->quietFor(c));
+        for (const Closing& c : m_impl->closing)
+            due = std::max(due, c.since + m_impl->quietFor(c.connection));
+        if (due <= now || stop.load()) {
+            for (auto& [socket, c] : m_impl->open)
+                m_impl->judge(c, socket, false);
+            m_impl->sweep(now, true);
+            return;
+        }
+        lock.unlock();
+        std::this_thread::sleep_for(std::min<Clock::duration>(due - now, std::chrono::milliseconds(50)));
+    }
+}
+
+bool ConnectionPool::barred(const QString& host) const {
+    std::lock_guard lock(m_impl->lock);
+    return m_impl->barred.count(host) != 0;
+}
+
+QStringList ConnectionPool::takeNewlyBarred() const {
+    std::lock_guard lock(m_impl->lock);
+    return std::exchange(m_impl->newlyBarred, {});
 }
 
 bool ConnectionPool::HasUnreadBytes(int socket) {

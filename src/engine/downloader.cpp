@@ -54,6 +54,7 @@ void TDownloader::DownloadNow() {
         m_run.state.counters.reset(0);
         m_run.state.board.clear();
         m_run.state.waits.clear();
+        m_run.state.held.clear();
         const DownloadOptions options = m_run.options.snapshot();
         m_run.state.rate.setRate(1024.0 * options.limitRateKiB);
         m_run.state.record.reset();
@@ -70,7 +71,8 @@ void TDownloader::DownloadNow() {
         if (!cookiesError.isEmpty())
             m_run.host.appendErrorLog(cookiesError);
         if (options.keepConnections) {
-            m_run.state.connections = std::make_shared<ConnectionPool>();
+            m_run.state.connections =
+                std::make_shared<ConnectionPool>(std::chrono::milliseconds(m_run.network.confirmQuietMs));
             try {
                 m_run.state.drivers = std::make_shared<TransferDrivers>(
                     std::clamp(QThread::idealThreadCount(), 1, kMostDrivers));
@@ -85,6 +87,13 @@ void TDownloader::DownloadNow() {
             else
                 RunSequential();
         }
+    } catch (...) {
+    }
+    // Replies read from reused connections are counted once those connections are judged.
+    try {
+        if (m_run.state.connections)
+            m_run.state.connections->settle(m_run.state.StopRequested);
+        SettleHeldLines(m_run, true);
     } catch (...) {
     }
     m_run.state.drivers.reset();
@@ -130,6 +139,7 @@ void TDownloader::DownloadLine(qsizetype index, bool parallel) {
     try {
         if (const std::optional<QString> line = m_run.list.line(index))
             DownloadUrl(m_run, text::TrimControl(*line), parallel, index + 1);
+        SettleHeldLines(m_run, false);
     } catch (...) {
     }
 }

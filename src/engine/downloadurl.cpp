@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 namespace ornivex::engine {
 
@@ -117,6 +119,9 @@ struct LineOutcome {
     bool unchanged = false;   // the saved file is current: nothing was written
     qint64 resumedFrom = 0;   // a ".part" was continued from this byte
     LineRecord::Change change = LineRecord::Change::Unknown;
+    bool replaced = false; // fetched again to check a file: the file was replaced by another body
+    // Replies read from reused HTTP/1.1 connections, waiting for their verdict.
+    std::vector<std::shared_ptr<const ReplyTicket>> unconfirmed;
 };
 
 LineOutcome failed(QString error) {
@@ -161,12 +166,55 @@ LineOutcome keptUnchanged(const TransferFile& file, LineMemory& memory, long sta
     return o;
 }
 
-// Steps from the choice of the names to the final move. Every failure comes back as a message.
+// Whether two files hold the same bytes.
+bool sameBytes(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 kChunk = 256 * 1024;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kChunk), y = fb.read(kChunk);
+        if (x.isEmpty() || x != y)
+            return false;
+    }
+    return true;
+}
+
+// A body fetched again to check a file saved from a doubtful reply: the file is replaced only when the
+// bodies differ.
+LineOutcome replaceIfDiffers(const TransferFile& file, LineMemory& memory, const FetchResult& result,
+                             const QByteArray& hash, const QString& saved) {
+    LineOutcome o;
+    o.status = result.status;
+    o.bytes = file.written();
+    if (!sameBytes(file.path(), saved)) {
+        if (::rename(QFile::encodeName(file.path()).constData(), QFile::encodeName(saved).constData()) != 0) {
+            o.error = QStringLiteral("Cannot replace %1: %2")
+                          .arg(saved, QString::fromLocal8Bit(std::strerror(errno)));
+            o.partLeft = file.path();
+            memory.partLeft();
+            return o;
+        }
+        o.replaced = true;
+        memory.noteFile(saved, result.body.validators, file.size(), hash);
+    } else {
+        QFile::remove(file.path());
+        memory.forgetPart();
+    }
+    o.ok = true;
+    o.finalFile = saved;
+    return o;
+}
+
+// Steps from the choice of the names to the final move. Every failure comes back as a message. With
+// verify, the body checks that file instead (replaceIfDiffers), asked for whole and unconditionally.
 LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
-                     FetchRequest request, LineMemory& memory, TransferBoard::Slot& slot) {
+                     FetchRequest request, LineMemory& memory, TransferBoard::Slot& slot,
+                     const QString* verify = nullptr) {
     memory.recall();
     bool known = false;
-    NameClaims::Reservation names = reserveNames(run, options, targetPath, memory, known);
+    NameClaims::Reservation names = verify ? run.state.names.reserve(targetPath, true)
+                                           : reserveNames(run, options, targetPath, memory, known);
     TransferFile file(&run.state.caches);
     const bool reusing = known && file.reuse(names.transferPath());
     if (reusing) {
@@ -175,7 +223,7 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
             request.resumeOf = *version;
         }
     }
-    if (const FileEntry* saved = memory.saved())
+    if (const FileEntry* saved = memory.saved(); saved && !verify)
         request.ifChanged = saved->validators;
     // Asked whether the saved file changed, the line makes its ".part" only when a body comes: an
     // unchanged file costs no entry in the folder.
@@ -200,8 +248,10 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
             continue;
         }
         // A reply read from a kept connection that held stray bytes may belong to another request:
-        // nothing of it is kept, and the line is asked again on a connection of its own.
-        if (!result.doubtfulConnection || request.freshConnection)
+        // nothing of it is kept, and the line is asked again on a connection of its own. So is a request
+        // that went out on a kept connection the server had closed meanwhile.
+        if (!(result.doubtfulConnection || result.staleConnection) || request.freshConnection ||
+            request.ownConnection)
             break;
         if (!reusing && file.isOpen()) {
             file.close();
@@ -215,6 +265,7 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     o.bytes = file.written();
     o.toPlainHttp = result.toPlainHttp;
     o.multiplexed = result.multiplexed;
+    o.unconfirmed = std::move(result.unconfirmed);
     if (!result.ok || !closed) {
         o.error = result.ok ? file.error() : result.error;
         o.cut = result.cut;
@@ -230,16 +281,23 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
         }
         return o;
     }
+    // Whatever the line keeps of the reply waits for the reply's verdict too.
+    const auto unconfirmed = [&o](LineOutcome kept) {
+        kept.unconfirmed = std::move(o.unconfirmed);
+        return kept;
+    };
     if (result.notModified)
-        return keptUnchanged(file, memory, result.status);
+        return unconfirmed(keptUnchanged(file, memory, result.status));
     // A whole body that arrives after a stop keeps its ".part" name.
     if (run.state.StopRequested.load()) {
         memory.partLeft();
         o.ok = true;
         return o;
     }
+    if (verify)
+        return unconfirmed(replaceIfDiffers(file, memory, result, hash, *verify));
     if (memory.sameAsSaved(result.body.validators, hash, file.size()))
-        return keptUnchanged(file, memory, result.status);
+        return unconfirmed(keptUnchanged(file, memory, result.status));
     o.change = memory.changeOf(result.body.validators, hash, file.size());
     // The server's name is known only now; it is chosen by the same rules as the line's own.
     if (options.serverNames) {
@@ -269,9 +327,7 @@ struct Host {
 };
 
 Host hostOf(const QString& requestUrl) {
-    const QUrl url(requestUrl);
-    const bool secure = url.scheme() == u"https";
-    return {url.host() + QLatin1Char(':') + QString::number(url.port(secure ? 443 : 80)), secure};
+    return {HostKeyOf(requestUrl), QUrl(requestUrl).scheme() == u"https"};
 }
 
 // The wait before attempt number `next` (2, 3, 4): the server's Retry-After (at most a minute), else
@@ -283,7 +339,163 @@ std::chrono::milliseconds retryDelay(const LineOutcome& o, int next, const Netwo
     return std::chrono::milliseconds(network.retryBaseMs << (next - 2));
 }
 
+FetchRequest requestFor(const RunContext& run, const DownloadOptions& options, const QString& requestUrl) {
+    FetchRequest request;
+    request.url = requestUrl;
+    request.userAgent = options.userAgent;
+    request.network = run.network;
+    request.connections = run.state.connections.get();
+    request.rate = &run.state.rate;
+    request.caches = &run.state.caches;
+    request.logins = run.state.logins.get();
+    return request;
+}
+
+// A host whose kept connection carried bytes that no request asked for gets none reused any more; the
+// run says so once.
+void tellBarredHosts(RunContext& run, const ConnectionPool* connections) {
+    if (connections)
+        for (const QString& host : connections->takeNewlyBarred())
+            run.host.runNotice(
+                QStringLiteral("The server %1 sent bytes that no request asked for on a kept "
+                               "connection: its connections are no longer reused in this run, "
+                               "and the lines that read from that connection are fetched again")
+                    .arg(host));
+}
+
+// The attempts of one line: again after a failure that may pass, with "Retry Failed Downloads".
+LineOutcome attemptLine(RunContext& run, const DownloadOptions& options, const QString& targetPath,
+                        FetchRequest request, LineMemory& memory, TransferBoard::Slot& slot, int& attempts,
+                        const QString* verify = nullptr) {
+    const Host host = hostOf(request.url);
+    const ConnectionPool* const connections = request.connections;
+    const std::shared_ptr<const TransferDrivers> drivers = connections ? run.state.drivers : nullptr;
+    const int maxAttempts = options.retryFailed ? 4 : 1;
+    LineOutcome outcome;
+    while (true) {
+        // A host that asked for a pause is left alone by every line of the run meanwhile, and no host
+        // takes more than its limit of transfers at once.
+        HostWaits::Turn turn = run.state.waits.waitTurn(host.key, run.state.StopRequested, options.perHost);
+        if (!turn) {
+            outcome = LineOutcome();
+            outcome.cut = true;
+            break;
+        }
+        ++attempts;
+        request.driver = drivers ? &drivers->pick(host.key, host.secure) : nullptr;
+        request.ownConnection = verify || (connections && connections->barred(host.key));
+        outcome = transfer(run, options, targetPath, request, memory, slot, verify);
+        turn = {};
+        tellBarredHosts(run, connections);
+        if (outcome.multiplexed)
+            run.state.waits.setMultiplexed(host.key);
+        // A server that asks to slow down gets fewer transfers at once for the rest of the run.
+        if ((outcome.status == 429 || outcome.status == 503) && outcome.retryAfterSec >= 0)
+            run.state.waits.lowerLimit(host.key, options.perHost);
+        if (outcome.ok || !outcome.transient || attempts >= maxAttempts || run.state.StopRequested.load())
+            break;
+        // The next attempt starts from nothing, in a fresh ".part"; where the record keeps the line's
+        // ".part", the next attempt finds it again and continues or replaces it.
+        if (!outcome.partLeft.isEmpty() && !memory.remembers())
+            QFile::remove(outcome.partLeft);
+        run.state.waits.holdOff(host.key, retryDelay(outcome, attempts + 1, run.network));
+    }
+    return outcome;
+}
+
+// What became of the line, as the record says, into the counters, the report, the host and the Error
+// Log.
+void reportLine(RunContext& run, LineRecord record, const QString& requestUrl) {
+    RunCounters& counters = run.state.counters;
+    if (Succeeded(record.outcome)) {
+        ++(record.outcome == LineRecord::Outcome::Unchanged ? counters.Unchanged : counters.Downloaded);
+        run.host.lineFinished(record);
+        run.state.report.add(std::move(record));
+        return;
+    }
+    ++counters.Errors;
+    const QString errorMessage =
+        QStringLiteral("Download Error: ") + record.error + QStringLiteral(" URL: ") + requestUrl;
+    run.host.lineFinished(record);
+    run.state.report.add(std::move(record));
+    run.host.appendErrorLog(errorMessage);
+    if (run.options.displayErrors())
+        run.host.showErrorBox(errorMessage);
+}
+
+// Takes a doubtful file away from its final name, where it can still be looked at.
+void setAside(const QString& path) {
+    const QString aside = path + QStringLiteral(".part");
+    if (QFileInfo::exists(aside) || !QFile::rename(path, aside))
+        QFile::remove(path);
+}
+
+void appendNote(LineRecord& record, const QString& note) {
+    record.note += (record.note.isEmpty() ? QString() : QStringLiteral("; ")) + note;
+}
+
+// A held line one of whose replies turned out doubtful: fetched again on a connection of its own, and
+// its file replaced only if the new body differs.
+LineRecord fetchAgain(RunContext& run, HeldLines::Line& held) {
+    LineRecord record = held.record;
+    const QString saved = record.finalFile;
+    const QString targetPath = JoinSavePath(held.options.saveFolder, held.outputName);
+    LineOutcome outcome;
+    int attempts = 0;
+    if (!run.state.StopRequested.load()) {
+        try {
+            LineMemory memory(run.state.record, held.options.skipUnchanged, held.options.resume,
+                              held.options.saveFolder, held.requestUrl, held.memoryTarget);
+            TransferBoard::Slot slot(run.state.board, record.lineNumber, held.outputName);
+            outcome =
+                attemptLine(run, held.options, targetPath, requestFor(run, held.options, held.requestUrl),
+                            memory, slot, attempts, &saved);
+            slot.finish(OutcomeText(outcome.ok ? record.outcome : LineRecord::Outcome::Failed));
+        } catch (const std::bad_alloc&) {
+            outcome = failed(QStringLiteral("Out of memory"));
+        } catch (const std::exception& e) {
+            outcome = failed(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            outcome = failed(QStringLiteral("Unexpected failure"));
+        }
+    }
+    if (outcome.ok) {
+        if (record.outcome == LineRecord::Outcome::Unchanged && outcome.replaced)
+            record.outcome = LineRecord::Outcome::Downloaded;
+        record.status = outcome.status;
+        record.bytes = outcome.bytes;
+        appendNote(record,
+                   outcome.replaced
+                       ? QStringLiteral("fetched again on a new connection after stray bytes on a kept "
+                                        "one: the file was replaced")
+                       : QStringLiteral("fetched again on a new connection after stray bytes on a kept "
+                                        "one: the same body"));
+        return record;
+    }
+    // What the doubtful reply left under the final name is not known to be the line's file.
+    if (!saved.isEmpty() && record.outcome != LineRecord::Outcome::Unchanged)
+        setAside(saved);
+    record.finalFile.clear();
+    record.outcome = outcome.cut || run.state.StopRequested.load() ? LineRecord::Outcome::Stopped
+                                                                   : LineRecord::Outcome::Failed;
+    record.error = (outcome.error.isEmpty() ? QStringLiteral("Transfer stopped") : outcome.error) +
+                   QStringLiteral(" (fetched again after stray bytes on a kept connection)");
+    return record;
+}
+
 } // namespace
+
+void SettleHeldLines(RunContext& run, bool runEnded) {
+    for (HeldLines::Line& held : run.state.held.takeDecided(runEnded)) {
+        const QString requestUrl = held.requestUrl;
+        try {
+            reportLine(run, HeldLines::Confirmed(held) ? std::move(held.record) : fetchAgain(run, held),
+                       requestUrl);
+        } catch (...) {
+        }
+    }
+    tellBarredHosts(run, run.state.connections.get());
+}
 
 QString RequestUrlFor(const QString& line) {
     QString url = line;
@@ -322,6 +534,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     LineOutcome outcome;
     QString requestUrl = line;
     std::optional<TransferBoard::Slot> slot;
+    std::optional<HeldLines::Line> held;
     bool counted = false;
     int attempts = 0;
     // Whatever goes wrong inside one line (even an allocation that fails) ends that line as a failure
@@ -334,53 +547,23 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
             MakeOutputName(line, options.fullUrl, options.includeParameters, options.keepUnicode));
         const QString targetPath = JoinSavePath(options.saveFolder, outputName);
         requestUrl = RequestUrlFor(line);
+        // The pool and the logins live while the run does; the line keeps them for its attempts.
         const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
-        const std::shared_ptr<const TransferDrivers> drivers = connections ? run.state.drivers : nullptr;
-        const Host host = hostOf(requestUrl);
-        FetchRequest request;
-        request.url = requestUrl;
-        request.userAgent = options.userAgent;
-        request.network = run.network;
-        request.connections = connections.get();
-        request.rate = &run.state.rate;
-        request.caches = &run.state.caches;
         const std::shared_ptr<const SiteLogins> logins = run.state.logins;
-        request.logins = logins.get();
         // The record tells a file named by its server from one named after the line, so that switching
         // server names on or off never takes the one for the other.
+        const QString memoryTarget =
+            options.serverNames ? QStringLiteral("server:") + outputName : outputName;
         LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder,
-                          requestUrl,
-                          options.serverNames ? QStringLiteral("server:") + outputName : outputName);
+                          requestUrl, memoryTarget);
         slot.emplace(run.state.board, lineNumber, outputName);
-        const int maxAttempts = options.retryFailed ? 4 : 1;
         ++counters.Downloading;
         counted = true;
-        while (true) {
-            // A host that asked for a pause is left alone by every line of the run meanwhile, and no host
-            // takes more than its limit of transfers at once.
-            HostWaits::Turn turn =
-                run.state.waits.waitTurn(host.key, run.state.StopRequested, options.perHost);
-            if (!turn) {
-                outcome.cut = true;
-                break;
-            }
-            ++attempts;
-            request.driver = drivers ? &drivers->pick(host.key, host.secure) : nullptr;
-            outcome = transfer(run, options, targetPath, request, memory, *slot);
-            turn = {};
-            if (outcome.multiplexed)
-                run.state.waits.setMultiplexed(host.key);
-            // A server that asks to slow down gets fewer transfers at once for the rest of the run.
-            if ((outcome.status == 429 || outcome.status == 503) && outcome.retryAfterSec >= 0)
-                run.state.waits.lowerLimit(host.key, options.perHost);
-            if (outcome.ok || !outcome.transient || attempts >= maxAttempts || run.state.StopRequested.load())
-                break;
-            // The next attempt starts from nothing, in a fresh ".part"; where the record keeps the line's
-            // ".part", the next attempt finds it again and continues or replaces it.
-            if (!outcome.partLeft.isEmpty() && !memory.remembers())
-                QFile::remove(outcome.partLeft);
-            run.state.waits.holdOff(host.key, retryDelay(outcome, attempts + 1, run.network));
-        }
+        outcome = attemptLine(run, options, targetPath, requestFor(run, options, requestUrl), memory, *slot,
+                              attempts);
+        if (outcome.ok && !outcome.unconfirmed.empty())
+            held = HeldLines::Line{
+                {}, std::move(outcome.unconfirmed), requestUrl, options, outputName, memoryTarget};
     } catch (const std::bad_alloc&) {
         outcome = failed(QStringLiteral("Out of memory"));
     } catch (const std::exception& e) {
@@ -390,12 +573,6 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     }
     if (counted)
         --counters.Downloading;
-    // The line leaves the board with what became of it.
-    const auto leaveBoard = [&slot](LineRecord::Outcome o) {
-        if (slot)
-            slot->finish(OutcomeText(o));
-        slot.reset();
-    };
 
     record.status = outcome.status;
     record.bytes = outcome.bytes;
@@ -406,35 +583,35 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     if (outcome.toPlainHttp)
         record.note = QStringLiteral("redirected to plain HTTP");
     if (outcome.ok) {
-        ++(outcome.unchanged ? counters.Unchanged : counters.Downloaded);
         record.outcome = outcome.unchanged         ? LineRecord::Outcome::Unchanged
                          : outcome.resumedFrom > 0 ? LineRecord::Outcome::Resumed
                                                    : LineRecord::Outcome::Downloaded;
         if (outcome.resumedFrom > 0)
-            record.note += (record.note.isEmpty() ? QString() : QStringLiteral("; ")) +
-                           QStringLiteral("continued from byte %1").arg(outcome.resumedFrom);
-        leaveBoard(record.outcome);
-        record.seconds = clock.elapsed() / 1000.0;
-        run.host.lineFinished(record);
-        run.state.report.add(std::move(record));
-        return;
+            appendNote(record, QStringLiteral("continued from byte %1").arg(outcome.resumedFrom));
+    } else {
+        if (outcome.error.isEmpty())
+            outcome.error = QStringLiteral("Transfer stopped");
+        if (attempts > 1)
+            outcome.error += QStringLiteral(" (%1 attempts)").arg(attempts);
+        record.outcome = outcome.cut ? LineRecord::Outcome::Stopped : LineRecord::Outcome::Failed;
+        record.error = outcome.error;
     }
-    ++counters.Errors;
-    if (outcome.error.isEmpty())
-        outcome.error = QStringLiteral("Transfer stopped");
-    if (attempts > 1)
-        outcome.error += QStringLiteral(" (%1 attempts)").arg(attempts);
-    record.outcome = outcome.cut ? LineRecord::Outcome::Stopped : LineRecord::Outcome::Failed;
-    leaveBoard(record.outcome);
-    record.error = outcome.error;
+    // The line leaves the board with what became of it.
+    if (slot)
+        slot->finish(OutcomeText(record.outcome));
+    slot.reset();
     record.seconds = clock.elapsed() / 1000.0;
-    run.host.lineFinished(record);
-    run.state.report.add(std::move(record));
-    const QString errorMessage =
-        QStringLiteral("Download Error: ") + outcome.error + QStringLiteral(" URL: ") + requestUrl;
-    run.host.appendErrorLog(errorMessage);
-    if (run.options.displayErrors())
-        run.host.showErrorBox(errorMessage);
+    // A reply read from a reused connection is counted once that connection is confirmed.
+    if (held) {
+        try {
+            held->record = std::move(record);
+            run.state.held.hold(std::move(*held));
+            return;
+        } catch (...) {
+            record = std::move(held->record);
+        }
+    }
+    reportLine(run, std::move(record), requestUrl);
 }
 
 } // namespace ornivex::engine

@@ -13,6 +13,10 @@ namespace ornivex::engine {
 // into the run's report under lineNumber (1-based; 0 when it has none).
 void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype lineNumber = 0);
 
+// Reports the held lines whose replies were decided since (all of them once the run has ended and its
+// connections are settled): the confirmed ones as they were, the doubtful ones after fetching them again.
+void SettleHeldLines(RunContext& run, bool runEnded);
+
 // The URL actually requested for a line: share links of the file-sharing service are turned into
 // direct downloads, and blanks are sent as "%20".
 QString RequestUrlFor(const QString& line);

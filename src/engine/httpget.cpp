@@ -8,6 +8,7 @@
 #include "engine/transferdriver.h"
 
 #include <QDateTime>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -117,8 +118,12 @@ struct Transfer final : DrivenTransfer {
     curl_socket_t taken = CURL_SOCKET_BAD;
     bool reused = false;
     bool strayBytes = false;
-    int socketError = 0;    // why a socket could not be made
-    qint64 bodyLength = -1; // the final reply's Content-Length, as sent
+    bool ownConnection = false; // a connection of its own, closed at the end even with a pool
+    // The replies read from reused HTTP/1.1 connections, each waiting for its connection's verdict.
+    std::vector<std::shared_ptr<const ReplyTicket>> tickets;
+    bool answerBegun = false; // a byte of the current request's answer arrived
+    int socketError = 0;      // why a socket could not be made
+    qint64 bodyLength = -1;   // the final reply's Content-Length, as sent
     qint64 bodyReceived = 0;
     std::chrono::microseconds strayWaitCap{0}, strayWaitLeast{0};
     // Of a reused connection: how long its last answer took to begin, when known.
@@ -321,6 +326,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
     t->lastByte = Clock::now();
+    t->answerBegun = true;
     const bool ok = guarded(*t, [&] {
         const QByteArray line = QByteArray(data, qsizetype(bytes)).trimmed();
         Response& r = t->response;
@@ -449,6 +455,11 @@ int onConnected(void* user, char* peerAddress, char* localAddress, int peerPort,
     auto* t = static_cast<Transfer*>(user);
     t->lastByte = Clock::now();
     t->multiplexed = offersStreams(t->curl);
+    // What was known of the connection of an earlier request (a redirect's) is not this one's.
+    t->answerBegun = false;
+    t->reused = false;
+    t->usualAnswer.reset();
+    t->strayChecked = false;
     if (!t->pool || t->multiplexed) // an HTTP/2 connection holds the frames of other streams
         return CURL_PREREQFUNC_OK;
     const QByteArray ends = ConnectionPool::Ends(localAddress, localPort, peerAddress, peerPort);
@@ -457,7 +468,9 @@ int onConnected(void* user, char* peerAddress, char* localAddress, int peerPort,
         if (ConnectionPool::HasPorts(own, localPort, peerPort))
             socket = own;
     if (socket != CURL_SOCKET_BAD) {
-        t->pool->remember(ends, socket);
+        char* address = nullptr;
+        curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &address);
+        t->pool->remember(ends, socket, HostKeyOf(QString::fromUtf8(address ? address : "")));
     } else {
         socket = t->pool->socketOf(ends);
         if (socket == CURL_SOCKET_BAD || !ConnectionPool::HasPorts(socket, localPort, peerPort))
@@ -465,12 +478,11 @@ int onConnected(void* user, char* peerAddress, char* localAddress, int peerPort,
         t->reused = true;
     }
     t->taken = socket;
-    t->pool->take(socket);
     if (t->reused)
         t->usualAnswer = t->pool->answerTime(socket);
-    if (t->reused && ConnectionPool::HasUnreadBytes(socket)) {
+    // A reused connection that holds bytes already would hand them over as the answer.
+    if (!t->pool->take(socket, t->reused)) {
         t->strayBytes = true;
-        ConnectionPool::Drop(socket);
         return CURL_PREREQFUNC_ABORT;
     }
     return CURL_PREREQFUNC_OK;
@@ -504,7 +516,8 @@ void noteAnswerTime(const Transfer& t) {
 
 // After the reply: a kept connection with bytes nobody asked for is dropped, and a reply read from a
 // reused one is doubtful, since it may have been those bytes. A connection the HTTP library closed
-// although the reply kept it open had such bytes in the same read as the reply.
+// although the reply kept it open had such bytes in the same read as the reply. A reply read whole
+// from a reused connection still waits for that connection's verdict (its ticket).
 void giveBackConnection(Transfer& t, CURLcode rc) {
     if (!t.pool || t.taken == CURL_SOCKET_BAD)
         return;
@@ -513,7 +526,14 @@ void giveBackConnection(Transfer& t, CURLcode rc) {
     const bool kept = now == t.taken;
     if (kept && rc == CURLE_OK && !t.strayBytes)
         noteAnswerTime(t);
-    if (t.pool->giveBack(t.taken, kept) || (!kept && rc == CURLE_OK && keepsConnection(t.response)))
+    if (!kept && !t.ownConnection && rc == CURLE_OK && keepsConnection(t.response)) {
+        t.strayBytes = true;
+        t.pool->strayFound(t.taken);
+    }
+    if (t.reused && rc == CURLE_OK && !t.strayBytes)
+        if (std::shared_ptr<const ReplyTicket> ticket = t.pool->carried(t.taken))
+            t.tickets.push_back(std::move(ticket));
+    if (t.pool->giveBack(t.taken, kept))
         t.strayBytes = true;
     t.taken = CURL_SOCKET_BAD;
 }
@@ -585,6 +605,12 @@ struct EasyDeleter {
 };
 
 } // namespace
+
+QString HostKeyOf(const QString& address) {
+    const QUrl url(address);
+    const bool secure = url.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0;
+    return url.host() + QLatin1Char(':') + QString::number(url.port(secure ? 443 : 80));
+}
 
 void InitNetwork() {
     static std::once_flag once;
@@ -673,6 +699,7 @@ bool Transfer::due(Clock::time_point now, Wake& wake) {
             strayChecked = true;
             if (stray) {
                 strayBytes = true;
+                pool->strayFound(taken);
                 ConnectionPool::Drop(taken);
             }
             resume(*this, now);
@@ -904,8 +931,14 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
         t.pool = request.connections;
         t.strayWaitCap = std::chrono::milliseconds(request.network.strayWaitMs);
         t.strayWaitLeast = std::chrono::microseconds(request.network.strayWaitLeastUs);
-        if (request.freshConnection)
+        curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, ConnectionPool::CloseSocket);
+        curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, t.pool->closeData());
+        if (request.freshConnection || request.ownConnection)
             curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+        if (request.ownConnection) {
+            curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+            t.ownConnection = true;
+        }
     } else {
         // A connection of its own, closed at the end: none is taken from or left to another fetch.
         curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
@@ -975,6 +1008,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     result.toPlainHttp = t.toPlainHttp;
     result.rangeRefused = t.rangeRefused;
     result.body = t.body;
+    result.unconfirmed = std::move(t.tickets);
     const bool finalIsSuccess = isSuccess(result.status);
     const QString statusLine = QString::fromLatin1(t.response.statusLine);
     if (!t.failure.isEmpty()) {
@@ -1011,6 +1045,10 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     } else if (rc != CURLE_OK) {
         result.error = transferError(rc, errorBuffer, t);
         result.transient = transientCode(rc);
+        // A server may close a kept connection at any time; a request that crossed its close gets nothing.
+        result.staleConnection =
+            t.reused && !t.answerBegun &&
+            (rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR || rc == CURLE_GOT_NOTHING);
     } else if (!t.response.complete || !t.decoder) {
         result.error = QStringLiteral("The connection closed before the end of the reply's headers");
     } else if (endedByCutTls(c, t, result.status)) {

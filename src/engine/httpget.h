@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
+#include <vector>
 
 namespace ornivex::engine {
 
@@ -22,10 +24,15 @@ struct NetworkSettings {
     // last answer's time less the round trip) plus strayWaitLeastUs, at most strayWaitMs.
     int strayWaitMs = 2;
     int strayWaitLeastUs = 100;
+    // With kept connections: how long a connection must have been quiet before "nothing unread" confirms
+    // the replies it carried (twice its slowest answer, when that is longer). The end of a run waits for
+    // it once where such replies wait.
+    int confirmQuietMs = 250;
     ProxySettings proxy; // none unless the user chose one
 };
 
 class ConnectionPool;
+struct ReplyTicket;
 class FetchCaches;
 class RateLimit;
 class TransferDriver;
@@ -41,6 +48,8 @@ struct FetchRequest {
     const ConnectionPool* connections = nullptr;
     // With connections: open a new one for this fetch (it is kept for later fetches all the same).
     bool freshConnection = false;
+    // With connections: open a new one for this fetch and close it at its end.
+    bool ownConnection = false;
     // What fetches keep between them to go faster (see FetchCaches); null: this fetch builds its own.
     const FetchCaches* caches = nullptr;
     // The run's driver of many transfers at once, used with connections; null: this fetch drives itself.
@@ -110,6 +119,12 @@ struct FetchResult {
     // A kept connection held bytes that no request had asked for, so the reply read from it may not be
     // the answer to this request: the fetch failed and should be made again on a new connection.
     bool doubtfulConnection = false;
+    // The request went out on a reused connection that the server had closed, and nothing of an answer
+    // came: it should be sent once more on a new connection, which is no retry.
+    bool staleConnection = false;
+    // With connections: the replies of the fetch that were read from reused HTTP/1.1 connections, each
+    // the answer to this request only once its connection is confirmed (see ReplyTicket).
+    std::vector<std::shared_ptr<const ReplyTicket>> unconfirmed;
     bool toPlainHttp = false; // a redirect led from https to http
     bool multiplexed = false; // the reply came over a connection that carries many at once (HTTP/2)
     bool notModified = false; // a 304 to a request with ifChanged: ok, and no body came
@@ -125,6 +140,9 @@ struct FetchResult {
 // without its close message), a compressed stream without its end, headers that never ended, conflicting
 // lengths, a part of the file (206) where the whole was asked for.
 FetchResult HttpGet(const FetchRequest& request, FetchSink& sink);
+
+// "host:port" of an address, the key under which a run counts and keeps the connections to a host.
+QString HostKeyOf(const QString& address);
 
 // Initialises the HTTP library once per process; HttpGet calls it too.
 void InitNetwork();

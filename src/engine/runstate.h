@@ -3,6 +3,7 @@
 #include "engine/connectionpool.h"
 #include "engine/downloadrecord.h"
 #include "engine/fetchcaches.h"
+#include "engine/heldlines.h"
 #include "engine/hostwaits.h"
 #include "engine/nameclaims.h"
 #include "engine/ratelimit.h"
@@ -50,6 +51,8 @@ struct RunState {
     std::shared_ptr<const ConnectionPool> connections;
     // With connections: the loops that drive the run's transfers, so that they can share them.
     std::shared_ptr<const TransferDrivers> drivers;
+    // With connections: the lines whose replies wait for their connections' verdicts.
+    HeldLines held;
     // The run's speed limit, set by the driver before the first line.
     RateLimit rate;
     // With "Skip Unchanged Files" or "Resume": the record of downloads, opened by the driver for the run.

@@ -69,3 +69,105 @@ INSTANTIATE_TEST_SUITE_P(Cases, StrayReply,
                          });
 
 } // namespace
+
+namespace {
+
+// A server that sends an unasked-for reply a while after every fifth reply on a connection, and answers
+// the request behind it only later than any short wait for stray bytes lasts: the connection is then
+// one reply behind for as long as it lives, and only an answer too many at its end shows it.
+class LateStray : public EngineFixture, public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+
+TEST_P(LateStray, NoLineKeepsAReplyOfAConnectionThatTurnedOutShifted) {
+    const auto [tls, inFlight] = GetParam();
+    TestServer& server = tls ? https : http;
+    route("/s/", [](const Request& r, Connection& c) {
+        thread_local int replies = 0; // the server has a thread per connection
+        thread_local bool behind = false;
+        if (behind) {
+            c.sleepMs(30);
+            behind = false;
+        }
+        c.respondKeepAlive("HTTP/1.1 200 OK", r.target);
+        if (++replies % 5 == 0) {
+            c.sleepMs(50);
+            c.write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nEVIL");
+            behind = true;
+        }
+    });
+    constexpr int kLines = 24;
+    QStringList lines;
+    for (int i = 0; i < kLines; ++i)
+        lines << qs(server.url("/s/" + std::to_string(i) + ".bin"));
+    list.setLines(lines);
+    run.maxParallel = inFlight;
+    // Longer than the server could ever lag on a loaded machine; waited once, at the end of the run.
+    run.network.confirmQuietMs = 1500;
+    options.update([inFlight = inFlight](auto& o) {
+        o.keepConnections = true;
+        o.multiThreaded = inFlight > 1;
+    });
+
+    engine::TDownloader::Start(run);
+    ASSERT_TRUE(host.waitFinished());
+    EXPECT_EQ(state.counters.Downloaded.load(), kLines);
+    EXPECT_EQ(state.counters.Errors.load(), 0);
+    EXPECT_TRUE(host.errorLog().isEmpty()) << host.errorLog().join('\n').toStdString();
+    for (int i = 0; i < kLines; ++i) {
+        const QString name = QString::number(i) + QStringLiteral(".bin");
+        EXPECT_EQ(dir.read(name), "/s/" + name.toUtf8()) << name.toStdString();
+    }
+    // Every line is reported once, and the host's connections stop being reused, which is said once.
+    const QList<engine::LineRecord> records = state.report.records();
+    ASSERT_EQ(records.size(), kLines);
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_EQ(records[i].lineNumber, i + 1);
+    ASSERT_EQ(host.notices().size(), 1) << host.notices().join('\n').toStdString();
+    EXPECT_TRUE(host.notices().front().contains("no longer reused"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateStray, ::testing::Combine(::testing::Bool(), ::testing::Values(1, 8)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Https" : "Http") + "InFlight" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// A server that closes every connection a moment after its reply, without saying so (as one whose
+// keep-alive time runs out): requests that went out on such a connection meanwhile find it closed. Each
+// is sent once more on a new connection, which is no retry.
+TEST_F(EngineFixture, ARequestOnAConnectionTheServerClosedGoesOutAgain) {
+    route("/c/", [](const Request& r, Connection& c) {
+        c.respondKeepAlive("HTTP/1.1 200 OK", r.target);
+        c.sleepMs(1);
+        c.endAbruptly(false);
+    });
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls);
+        TestServer& server = tls ? https : http;
+        constexpr int kLines = 200;
+        QStringList lines;
+        for (int i = 0; i < kLines; ++i)
+            lines << qs(server.url("/c/" + std::to_string(i) + ".bin"));
+        list.setLines(lines);
+        options.update([](auto& o) {
+            o.keepConnections = true;
+            o.multiThreaded = true;
+            o.connections = 64;
+            o.perHost = 64;
+            o.retryFailed = false;
+        });
+        dir.clear();
+        host.reset();
+        engine::TDownloader::Start(run);
+        ASSERT_TRUE(host.waitFinished());
+        EXPECT_EQ(state.counters.Errors.load(), 0) << host.errorLog().join('\n').toStdString();
+        EXPECT_EQ(state.counters.Downloaded.load(), kLines);
+        for (int i = 0; i < kLines; i += 37) {
+            const QString name = QString::number(i) + QStringLiteral(".bin");
+            EXPECT_EQ(dir.read(name), "/c/" + name.toUtf8()) << name.toStdString();
+        }
+        for (const engine::LineRecord& r : state.report.records())
+            EXPECT_EQ(r.attempts, 1) << r.line.toStdString();
+    }
+}
+
+} // namespace

@@ -21,6 +21,7 @@ public:
     void redirectReport(const QString& address) override { add(m_redirects, address); }
     void progressReport(int percent) override { add(m_progress, QString::number(percent)); }
     void appendErrorLog(const QString& line) override { add(m_errorLog, line); }
+    void runNotice(const QString& text) override { add(m_notices, text); }
     void showErrorBox(const QString& text) override { add(m_errorBoxes, text); }
     void runFinished(quint32 elapsedMs) override {
         std::lock_guard lock(m_mutex);
@@ -43,6 +44,7 @@ public:
         m_redirects.clear();
         m_progress.clear();
         m_errorLog.clear();
+        m_notices.clear();
         m_errorBoxes.clear();
     }
 
@@ -53,6 +55,7 @@ public:
     QStringList redirects() const { return get(m_redirects); }
     QStringList progress() const { return get(m_progress); }
     QStringList errorLog() const { return get(m_errorLog); }
+    QStringList notices() const { return get(m_notices); }
     QStringList errorBoxes() const { return get(m_errorBoxes); }
 
 private:
@@ -73,7 +76,7 @@ private:
     std::condition_variable m_cv;
     int m_started = 0, m_statusTimers = 0, m_finished = 0;
     quint32 m_elapsedMs = 0;
-    QStringList m_startReports, m_redirects, m_progress, m_errorLog, m_errorBoxes;
+    QStringList m_startReports, m_redirects, m_progress, m_errorLog, m_notices, m_errorBoxes;
 };
 
 } // namespace ornivex::test
