@@ -403,12 +403,17 @@ LineOutcome attemptLine(RunContext& run, const DownloadOptions& options, const Q
     return outcome;
 }
 
-// What became of the line, as the record says, into the counters, the report, the host and the Error
-// Log.
-void reportLine(RunContext& run, LineRecord record, const QString& requestUrl) {
+std::atomic<qint64>& counterOf(RunCounters& counters, LineRecord::Outcome o) {
+    return o == LineRecord::Outcome::Unchanged ? counters.Unchanged : counters.Downloaded;
+}
+
+// What became of the line, as the record says, into the counters (unless a held line's success was
+// counted already), the report, the host and the Error Log.
+void reportLine(RunContext& run, LineRecord record, const QString& requestUrl, bool counted = false) {
     RunCounters& counters = run.state.counters;
     if (Succeeded(record.outcome)) {
-        ++(record.outcome == LineRecord::Outcome::Unchanged ? counters.Unchanged : counters.Downloaded);
+        if (!counted)
+            ++counterOf(counters, record.outcome);
         run.host.lineFinished(record);
         run.state.report.add(std::move(record));
         return;
@@ -487,10 +492,14 @@ LineRecord fetchAgain(RunContext& run, HeldLines::Line& held) {
 
 void SettleHeldLines(RunContext& run, bool runEnded) {
     for (HeldLines::Line& held : run.state.held.takeDecided(runEnded)) {
-        const QString requestUrl = held.requestUrl;
         try {
-            reportLine(run, HeldLines::Confirmed(held) ? std::move(held.record) : fetchAgain(run, held),
-                       requestUrl);
+            if (HeldLines::Confirmed(held)) {
+                reportLine(run, std::move(held.record), held.requestUrl, true);
+                continue;
+            }
+            // The held line's progress count goes; what the new fetch made of it is counted instead.
+            --counterOf(run.state.counters, held.record.outcome);
+            reportLine(run, fetchAgain(run, held), held.requestUrl);
         } catch (...) {
         }
     }
@@ -601,11 +610,14 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         slot->finish(OutcomeText(record.outcome));
     slot.reset();
     record.seconds = clock.elapsed() / 1000.0;
-    // A reply read from a reused connection is counted once that connection is confirmed.
+    // A reply read from a reused connection is reported once that connection is confirmed; until then
+    // it counts only as progress.
     if (held) {
+        const LineRecord::Outcome outcome = record.outcome;
         try {
             held->record = std::move(record);
             run.state.held.hold(std::move(*held));
+            ++counterOf(counters, outcome);
             return;
         } catch (...) {
             record = std::move(held->record);
