@@ -365,6 +365,10 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
     CommandLineHost host(list, err, report ? &*report : nullptr);
     engine::RunContext run{state, sessionOptions.shared(), list, host, network};
     run.recordPath = recordPath(options, executablePath);
+    if (c.list != u"-")
+        run.protectedPaths << c.list;
+    if (c.report)
+        run.protectedPaths << *c.report;
     quint32 elapsedMs = 0;
     {
         // On a terminal, a live line of the run's progress under the lines that ended.

@@ -34,6 +34,10 @@ public:
     void setProxy(const engine::ProxySettings& proxy);
     // Where runs keep the record of downloads (see "Skip Unchanged Files" and "Resume").
     void setRecordPath(const QString& path) { m_context.recordPath = m_linesContext.recordPath = path; }
+    // The program's own files, which no server's name may take (see engine::RunContext).
+    void setProtectedPaths(const QStringList& paths) {
+        m_context.protectedPaths = m_linesContext.protectedPaths = paths;
+    }
 
     // Starts a run of the URL list when none is going on.
     void start();

@@ -69,6 +69,8 @@ void Session::open(const QString& dataFolder, const std::function<void(std::exce
     m_dataFolder = dataFolder;
     m_run.setRecordPath(RecordPath(dataFolder));
     m_settings.emplace(m_dataFolder + QStringLiteral("settings.ini"));
+    // The save folder may be the data folder itself.
+    m_run.setProtectedPaths({listPath(), m_settings->path(), HeadersPath(m_dataFolder)});
     RemoveLeftoverTempFiles(m_settings->path());
     m_options.load(*m_settings, DesktopFolder(), failed);
     try {

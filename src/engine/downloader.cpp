@@ -55,6 +55,10 @@ void TDownloader::DownloadNow() {
         m_run.state.board.clear();
         m_run.state.waits.clear();
         m_run.state.held.clear();
+        QStringList kept = m_run.protectedPaths;
+        if (!m_run.recordPath.isEmpty())
+            kept << m_run.recordPath;
+        m_run.state.names.beginRun(kept);
         const DownloadOptions options = m_run.options.snapshot();
         m_run.state.rate.setRate(1024.0 * options.limitRateKiB);
         m_run.state.record.reset();
@@ -97,6 +101,7 @@ void TDownloader::DownloadNow() {
     } catch (...) {
     }
     m_run.state.drivers.reset();
+    m_run.state.names.endRun();
     m_run.state.record.reset();
     m_run.state.logins.reset();
     m_run.state.connections.reset(); // closes the connections the run kept open

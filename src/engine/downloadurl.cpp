@@ -299,12 +299,14 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     if (memory.sameAsSaved(result.body.validators, hash, file.size()))
         return unconfirmed(keptUnchanged(file, memory, result.status));
     o.change = memory.changeOf(result.body.validators, hash, file.size());
-    // The server's name is known only now; it is chosen by the same rules as the line's own.
+    // The server's name is known only now. It chooses no file to replace: under Overwrite only the one
+    // this address saved before, as the record knows it, is replaced; any other taken name is numbered.
     if (options.serverNames) {
         const QString name =
             ServerOutputName(result.body.contentDisposition, result.body.address, options.keepUnicode);
         if (!name.isEmpty() && JoinSavePath(options.saveFolder, name) != targetPath)
-            run.state.names.retarget(names, JoinSavePath(options.saveFolder, name));
+            run.state.names.retarget(names, JoinSavePath(options.saveFolder, name),
+                                     options.overwrite ? memory.earlierPath() : QString());
     }
     if (!run.state.names.commit(names, o.error)) {
         o.partLeft = names.transferPath();

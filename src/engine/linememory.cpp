@@ -68,6 +68,13 @@ void LineMemory::recall() {
         m_part.reset();
 }
 
+QString LineMemory::earlierPath() const {
+    if (!m_earlier || !plainName(m_earlier->file) ||
+        regularFileSize(pathOf(m_earlier->file)) != m_earlier->size)
+        return {};
+    return pathOf(m_earlier->file);
+}
+
 std::optional<QString> LineMemory::partPath() const {
     if (!m_part)
         return std::nullopt;

@@ -28,6 +28,9 @@ public:
     // The saved file to ask about, with "Skip Unchanged Files": it still exists with its recorded size.
     const FileEntry* saved() const { return m_saved ? &*m_saved : nullptr; }
     QString savedPath() const { return m_saved ? pathOf(m_saved->file) : QString(); }
+    // The file that the line's address saved last in the folder, while it is still there as a regular
+    // file of the recorded size; empty otherwise. The only file that a server's name may replace.
+    QString earlierPath() const;
     // The ".part" that an earlier transfer of the line left and that is still there, as a path.
     std::optional<QString> partPath() const;
     // With "Resume": whether that ".part", of partSize bytes, can be continued, and as which version.

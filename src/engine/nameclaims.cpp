@@ -45,8 +45,8 @@ QString fileName(const QString& path) {
 
 NameClaims::Reservation::Reservation(Reservation&& other) noexcept
     : m_owner(std::exchange(other.m_owner, nullptr)), m_overwrite(other.m_overwrite),
-      m_claimsFinal(other.m_claimsFinal), m_final(std::move(other.m_final)),
-      m_transfer(std::move(other.m_transfer)) {
+      m_claimsFinal(other.m_claimsFinal), m_serverNamed(other.m_serverNamed),
+      m_final(std::move(other.m_final)), m_transfer(std::move(other.m_transfer)) {
 }
 
 NameClaims::Reservation::~Reservation() {
@@ -54,8 +54,34 @@ NameClaims::Reservation::~Reservation() {
         m_owner->release(*this);
 }
 
+void NameClaims::beginRun(const QStringList& protectedPaths) {
+    FolderEntries kept(protectedPaths);
+    std::lock_guard lock(m_mutex);
+    m_protected = std::move(kept);
+    m_saved = {};
+}
+
+void NameClaims::endRun() {
+    beginRun({});
+}
+
 bool NameClaims::takenAsFinal(const QString& path) const {
-    return m_claimed.contains(path) || IsFileEntry(path);
+    return m_claimed.contains(path) || EntryExists(path);
+}
+
+bool NameClaims::takenForServer(const QString& path, const QString& replaceable) const {
+    return m_claimed.contains(path) || m_protected.contains(path) || m_saved.contains(path) ||
+           (path != replaceable && EntryExists(path));
+}
+
+// The next free name for a reservation whose final name was taken after its choice; under the lock.
+void NameClaims::moveOn(Reservation& r) {
+    const QString taken = r.m_final;
+    r.m_final = FirstFreePath(taken, [this, &r](const QString& p) {
+        return r.m_serverNamed ? takenForServer(p, QString()) : takenAsFinal(p);
+    });
+    m_claimed.insert(r.m_final);
+    m_claimed.erase(taken);
 }
 
 bool NameClaims::takenAsTransfer(const QString& path) const {
@@ -79,8 +105,10 @@ QString NameClaims::freeTransferPath(const QString& finalPath) const {
 void NameClaims::claimFinal(Reservation& r, const QString& targetPath) {
     if (r.m_overwrite) {
         // Replacing is for files on disk, never for a name another transfer of the run holds, such as its
-        // ".part": its body would be lost and the other transfer would save this one's.
-        r.m_final = FirstFreePath(targetPath, [this](const QString& p) { return m_claimed.contains(p); });
+        // ".part": its body would be lost and the other transfer would save this one's. A folder cannot be
+        // replaced by a file.
+        r.m_final = FirstFreePath(
+            targetPath, [this](const QString& p) { return m_claimed.contains(p) || IsFolderEntry(p); });
     } else {
         r.m_final = FirstFreePath(targetPath, [this](const QString& p) { return takenAsFinal(p); });
         m_claimed.insert(r.m_final);
@@ -109,12 +137,17 @@ NameClaims::reserveWithTransfer(const QString& targetPath, bool overwrite, const
     return r;
 }
 
-void NameClaims::retarget(Reservation& r, const QString& targetPath) {
+void NameClaims::retarget(Reservation& r, const QString& targetPath, const QString& replaceable) {
     std::lock_guard lock(m_mutex);
     if (r.m_claimsFinal)
         m_claimed.erase(r.m_final);
     r.m_claimsFinal = false;
-    claimFinal(r, targetPath);
+    // Claimed even where it replaces a file, so that no other transfer of the run chooses it meanwhile.
+    r.m_final = FirstFreePath(targetPath, [&](const QString& p) { return takenForServer(p, replaceable); });
+    m_claimed.insert(r.m_final);
+    r.m_claimsFinal = true;
+    r.m_serverNamed = true;
+    r.m_overwrite = !replaceable.isEmpty() && r.m_final == replaceable;
 }
 
 void NameClaims::nextTransferPath(Reservation& r) {
@@ -134,22 +167,36 @@ bool NameClaims::commit(Reservation& r, QString& error) {
         err = rc == 0 ? 0 : errno;
         return rc == 0;
     };
+    if (r.m_overwrite && r.m_serverNamed) {
+        // A line that replaces files under its own name may have saved this one since it was chosen.
+        std::lock_guard lock(m_mutex);
+        if (m_saved.contains(r.m_final)) {
+            r.m_overwrite = false;
+            moveOn(r);
+        }
+    }
     if (r.m_overwrite) {
         // One step: the old file stays whole until the new one replaces it.
         move(std::rename(encoded(r.m_transfer).constData(), encoded(r.m_final).constData()));
     } else {
-        while (!move(renameNoReplace(r.m_transfer, r.m_final)) && err == EEXIST && IsFileEntry(r.m_final)) {
-            // Another program made a file of that name meanwhile: it is kept, and the body takes the
+        while (!move(renameNoReplace(r.m_transfer, r.m_final)) && err == EEXIST && EntryExists(r.m_final)) {
+            // Another program made an entry of that name meanwhile: it is kept, and the body takes the
             // next free name instead.
             std::lock_guard lock(m_mutex);
-            const QString taken = r.m_final;
-            r.m_final = FirstFreePath(taken, [this](const QString& p) { return takenAsFinal(p); });
-            m_claimed.insert(r.m_final);
-            m_claimed.erase(taken);
+            moveOn(r);
         }
     }
-    if (err == 0)
+    if (err == 0) {
+        try {
+            if (const std::optional<quint64> key = FolderEntries::KeyOf(r.m_final)) {
+                std::lock_guard lock(m_mutex);
+                m_saved.insert(*key);
+            }
+        } catch (...) {
+            // The file is saved all the same; only a later server's name would not see it as the run's.
+        }
         return true;
+    }
     error = QStringLiteral("Cannot rename ") + fileName(r.m_transfer) + QStringLiteral(" to ") +
             fileName(r.m_final) + QStringLiteral(": ") + systemError(err) +
             QStringLiteral("; the file stays as ") + fileName(r.m_transfer);

@@ -7,6 +7,8 @@
 #include "engine/runstate.h"
 #include "engine/urllist.h" // the window's line source, which its users pass
 
+#include <QStringList>
+
 namespace ornivex::engine {
 
 // Everything a run works with. The window owns one for its lifetime and reuses it for every run.
@@ -19,6 +21,9 @@ struct RunContext {
     int maxParallel = 0; // when the options choose no number: 0 is twice the logical processors
     // Where the record of downloads is kept; empty: runs keep none, whatever the options say.
     QString recordPath = {};
+    // Files of the program's own that no server's name may take, such as the list being run and the run
+    // report, in any spelling of their paths; with recordPath, whether or not they exist yet.
+    QStringList protectedPaths = {};
 };
 
 } // namespace ornivex::engine

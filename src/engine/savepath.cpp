@@ -52,9 +52,9 @@ bool EntryExists(const QString& path) {
     return lstatPath(path, st);
 }
 
-bool IsFileEntry(const QString& path) {
+bool IsFolderEntry(const QString& path) {
     struct stat st {};
-    return lstatPath(path, st) && !S_ISDIR(st.st_mode);
+    return lstatPath(path, st) && S_ISDIR(st.st_mode);
 }
 
 } // namespace ornivex::engine

@@ -21,7 +21,7 @@ QString UsableFileName(const QString& outputName);
 
 // Whether a directory entry of that name exists, without following a symbolic link.
 bool EntryExists(const QString& path);
-// Whether an entry exists that is not a folder: a file, a symbolic link or anything else.
-bool IsFileEntry(const QString& path);
+// Whether the entry is a folder itself (a symbolic link to one is not).
+bool IsFolderEntry(const QString& path);
 
 } // namespace ornivex::engine

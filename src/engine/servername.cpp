@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 
 namespace ornivex::engine {
@@ -78,21 +79,7 @@ Parameters parameters(const QByteArray& value) {
     return found;
 }
 
-} // namespace
-
-QString DispositionFileName(const QByteArray& contentDisposition) {
-    const Parameters p = parameters(contentDisposition);
-    if (p.extended)
-        if (const std::optional<QString> name = extendedValue(*p.extended); name && !name->isEmpty())
-            return *name;
-    if (!p.filename)
-        return {};
-    return strictUtf8(*p.filename).value_or(QString::fromLatin1(*p.filename));
-}
-
-QString ServerFileName(const QByteArray& contentDisposition, const QString& finalAddress) {
-    if (QString name = DispositionFileName(contentDisposition); !name.isEmpty())
-        return name;
+QString addressName(const QString& finalAddress) {
     // The segment is cut while still encoded, so that an encoded "/" stays a part of the name (where the
     // naming rules turn it into "-") instead of splitting it.
     const QByteArray path = QUrl(finalAddress).path(QUrl::FullyEncoded).toLatin1();
@@ -100,10 +87,43 @@ QString ServerFileName(const QByteArray& contentDisposition, const QString& fina
     return strictUtf8(segment).value_or(QString::fromLatin1(segment));
 }
 
+bool blank(const QString& name) {
+    return name.trimmed().isEmpty();
+}
+
+// A name through the naming rules, without spaces at either end; empty when what is left is nothing but
+// dots and spaces, which names no file of its own.
+QString usableName(const QString& raw, bool keepUnicode) {
+    const QString name = FilterOutputName(raw.trimmed(), keepUnicode).trimmed();
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'.' || c == u' '; }))
+        return {};
+    return UsableFileName(name);
+}
+
+} // namespace
+
+QString DispositionFileName(const QByteArray& contentDisposition) {
+    const Parameters p = parameters(contentDisposition);
+    if (p.extended)
+        if (const std::optional<QString> name = extendedValue(*p.extended); name && !blank(*name))
+            return *name;
+    if (!p.filename)
+        return {};
+    const QString name = strictUtf8(*p.filename).value_or(QString::fromLatin1(*p.filename));
+    return blank(name) ? QString() : name;
+}
+
+QString ServerFileName(const QByteArray& contentDisposition, const QString& finalAddress) {
+    if (QString name = DispositionFileName(contentDisposition); !name.isEmpty())
+        return name;
+    return addressName(finalAddress);
+}
+
 QString ServerOutputName(const QByteArray& contentDisposition, const QString& finalAddress,
                          bool keepUnicode) {
-    const QString name = FilterOutputName(ServerFileName(contentDisposition, finalAddress), keepUnicode);
-    return name.isEmpty() ? QString() : UsableFileName(name);
+    if (QString name = usableName(DispositionFileName(contentDisposition), keepUnicode); !name.isEmpty())
+        return name;
+    return usableName(addressName(finalAddress), keepUnicode);
 }
 
 } // namespace ornivex::engine

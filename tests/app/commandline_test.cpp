@@ -504,6 +504,32 @@ TEST_F(CommandLineRun, ServerNamesArePrintedAndKeepTheReportOutOfTheSaveFolder) 
     EXPECT_EQ(folder.entries(), (QStringList{"caf-.pdf", "café.pdf", "get"}));
 }
 
+// A list that a run downloaded is then run itself, and its server names the file as before: the record
+// says that this address saved it, but a server's name still never takes the list being run.
+TEST_F(CommandLineRun, AServerNameNeverTakesTheListBeingRun) {
+    std::atomic<int> served{0};
+    server.route("/lists/today", [&](const Request&, Connection& c) {
+        c.respond("HTTP/1.1 200 OK", url("/lists/today").toStdString() + std::string(++served, '\n'),
+                  {"Content-Disposition: attachment; filename=\"list.txt\""});
+    });
+    TempDir program;
+    ASSERT_TRUE(QFile::link(QStringLiteral(ORNIVEX_EXECUTABLE), program.file("ornivex")));
+    files.write("list.txt", url("/lists/today").toUtf8());
+    const QStringList options = {"--folder", folder.path(), "--server-names", "--overwrite",
+                                 "--skip-unchanged"};
+    Captured c =
+        runIn(QStringList{"--download", files.file("list.txt")} + options, {}, {}, program.file("ornivex"));
+    ASSERT_EQ(c.code, 0) << c.err.toStdString();
+    const QByteArray downloaded = folder.read("list.txt");
+    ASSERT_EQ(downloaded, url("/lists/today").toUtf8() + "\n");
+
+    c = runIn(QStringList{"--download", folder.file("list.txt")} + options, {}, {}, program.file("ornivex"));
+    EXPECT_EQ(c.code, 0) << c.err.toStdString();
+    EXPECT_TRUE(c.err.contains(" -> " + folder.file("list (2).txt"))) << c.err.toStdString();
+    EXPECT_EQ(folder.read("list.txt"), downloaded);
+    EXPECT_EQ(folder.read("list (2).txt"), url("/lists/today").toUtf8() + "\n\n");
+}
+
 TEST_F(CommandLineRun, ControlCharactersArePrintedEscapedAndReportedAsTheyAre) {
     server.route("/odd",
                  [](const Request&, Connection& c) { c.respond("HTTP/1.1 404 \x1b[2JGone\x07", ""); });

@@ -1,4 +1,8 @@
 #include "app/runhandover.h"
+#include "app/session.h"
+#include "engine/downloadrecord.h"
+#include "tempdir.h"
+#include "testserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -72,4 +76,39 @@ TEST_F(RunHandOverTest, HandOversReachTheUiThreadAndProgressIsMerged) {
     ASSERT_TRUE(waitUntil([&] { return seen.contains("log failed"); }));
     worker.join();
     EXPECT_EQ(seen, QStringList({"start a", "100", "log failed"}));
+}
+
+// The window's runs keep a server's name off the session's own files, in a save folder that is the data
+// folder: even where the record says that the line's address saved list.txt, its server does not get it.
+TEST(SessionRun, AServerNameNeverTakesTheListFile) {
+    ornivex::test::TestServer server;
+    server.route("/get", [](const ornivex::test::Request&, ornivex::test::Connection& c) {
+        c.respond("HTTP/1.1 200 OK", "BODY", {"Content-Disposition: attachment; filename=\"list.txt\""});
+    });
+    ornivex::test::TempDir data;
+    const QString line = QString::fromStdString(server.url("/get"));
+    data.write("list.txt", line.toUtf8());
+    {
+        ornivex::engine::DownloadRecord record(data.file("downloads.sqlite"));
+        record.noteFile(ornivex::engine::DownloadRecord::FolderKey(data.path()), line,
+                        {"server:get", "list.txt", {}, line.toUtf8().size(), {}});
+    }
+    ornivex::app::Session session{ornivex::engine::NetworkSettings{}};
+    session.open(data.path() + '/', [](std::exception_ptr) {});
+    using ornivex::app::Option;
+    session.options().setText(Option::SaveLocation, data.path());
+    for (const Option flag : {Option::ServerNames, Option::Overwrite, Option::SkipUnchanged})
+        session.options().setFlag(flag, true);
+    session.list().setBlocks({line});
+
+    int finished = 0;
+    QObject::connect(&session.run(), &RunHandOver::finished, [&] { ++finished; });
+    session.run().start();
+    QElapsedTimer timer;
+    timer.start();
+    while (finished == 0 && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(finished, 1);
+    EXPECT_EQ(data.read("list.txt"), line.toUtf8());
+    EXPECT_EQ(data.read("list (2).txt"), "BODY");
 }

@@ -5,6 +5,7 @@
 #include "engine/transferfile.h"
 #include "enginefixture.h"
 #include "lookupfaults.h"
+#include "syscallfaults.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -291,10 +292,11 @@ TEST_F(Faults, APlantedLinkIsNotFollowed) {
 
 TEST_F(Faults, AFinalMoveThatFailsIsAFailureAndKeepsThePart) {
     route("/", [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "body"); });
-    QDir(dir.path()).mkdir("f.bin"); // a folder under the final name: the move cannot replace it
     for (const bool overwrite : {false, true}) {
         options.update([overwrite](auto& o) { o.overwrite = overwrite; });
+        FailNthCall(FailingCall::Rename, 1, EACCES, dir.path().toStdString() + "/");
         engine::DownloadUrl(run, qs(http.url("/f.bin")), false);
+        StopFailingCalls();
     }
     EXPECT_EQ(state.counters.Errors.load(), 2);
     EXPECT_EQ(state.counters.Downloaded.load(), 0);

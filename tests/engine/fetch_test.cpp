@@ -2,6 +2,7 @@
 #include "enginefixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace ornivex;
 using namespace ornivex::test;
@@ -254,18 +255,24 @@ TEST_F(Fetch, NumbersTakenNamesWhenNotOverwriting) {
     dir.write("report (2).pdf", "2");
     dir.write("archive.tar.gz", "a");
     dir.write("get", "g");
-    QDir(dir.path()).mkdir("folder.txt"); // a folder does not take a name
+    QDir(dir.path()).mkdir("folder.txt"); // a folder takes its name too: no file can replace it
     for (const char* p : {"/report.pdf", "/archive.tar.gz", "/get", "/folder.txt"})
         engine::DownloadUrl(run, qs(http.url(p)), false);
     EXPECT_EQ(dir.read("report (3).pdf"), "new");
     EXPECT_EQ(dir.read("archive.tar (2).gz"), "new");
     EXPECT_EQ(dir.read("get (2)"), "new");
     EXPECT_EQ(dir.read("report.pdf"), "1");
-    // A folder of that name cannot be replaced by the file: it stays under its transfer name, and the
-    // line failed.
-    EXPECT_EQ(dir.read("folder.txt.part"), "new");
-    EXPECT_EQ(state.counters.Downloaded.load(), 3);
-    EXPECT_EQ(state.counters.Errors.load(), 1);
+    EXPECT_EQ(dir.read("folder (2).txt"), "new");
+    // Overwrite replaces the file, never the folder.
+    options.update([](auto& o) { o.overwrite = true; });
+    dir.write("folder (2).txt", "old");
+    engine::DownloadUrl(run, qs(http.url("/folder.txt")), false);
+    EXPECT_EQ(dir.read("folder (2).txt"), "new");
+    EXPECT_TRUE(QFileInfo(dir.file("folder.txt")).isDir());
+    EXPECT_EQ(state.counters.Downloaded.load(), 5);
+    EXPECT_EQ(state.counters.Errors.load(), 0);
+    EXPECT_EQ(dir.entries(), (QStringList{"archive.tar (2).gz", "archive.tar.gz", "folder (2).txt", "get",
+                                          "get (2)", "report (2).pdf", "report (3).pdf", "report.pdf"}));
 }
 
 TEST_F(Fetch, NamelessOrHiddenNamesGetAUsableName) {

@@ -6,7 +6,9 @@
 #include "engine/servername.h"
 #include "enginefixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace ornivex;
 using namespace ornivex::test;
@@ -41,7 +43,13 @@ const ServerNameCase kServerNames[] = {
     {"attachment; filename=\"../x\"", "http://127.0.0.1/get", "_..-x"},
     {"attachment; filename=\"..\\\\..\\\\x\"", "http://127.0.0.1/get", "_..-..-x"},
     {"attachment; filename=\".hidden\"", "http://127.0.0.1/get", "_.hidden"},
-    {"attachment; filename=\"..\"", "http://127.0.0.1/get", "download"},
+    // A name of nothing but spaces and dots names no file: the address's name is next, else the line's.
+    {"attachment; filename=\"..\"", "http://127.0.0.1/get", "get"},
+    {"attachment; filename=\"   \"", "http://127.0.0.1/files/data.bin", "data.bin"},
+    {"attachment; filename=\" . . \"", "http://127.0.0.1/get", "get"},
+    {"attachment; filename=\"...\"", "http://127.0.0.1/dir/", ""},
+    {"attachment; filename*=UTF-8''%20%20; filename=\"plain.txt\"", "http://127.0.0.1/get", "plain.txt"},
+    {"attachment; filename=\"  report.pdf \"", "http://127.0.0.1/get", "report.pdf"},
     {"attachment; filename*=UTF-8''a%00b%0Ac.txt", "http://127.0.0.1/get", "a-b-c.txt"},
     {"attachment; filename*=UTF-8''..%2F..%2Fetc%2Fpasswd", "http://127.0.0.1/get", "_..-..-etc-passwd"},
     {"attachment; filename=\"a/b\"", "http://127.0.0.1/get", "a-b"},
@@ -51,7 +59,7 @@ const ServerNameCase kServerNames[] = {
     // part of the segment, never a step into another folder.
     {"", "http://127.0.0.1/files/my%20report.pdf?x=1#top", "my report.pdf"},
     {"inline", "http://127.0.0.1/files/a%2Fb.bin", "a-b.bin"},
-    {"attachment", "http://127.0.0.1/files/%2E%2E", "download"},
+    {"attachment", "http://127.0.0.1/files/%2E%2E", ""},
     {"attachment; filename=\"\"", "http://127.0.0.1/files/caf%C3%A9.txt", "caf-.txt", "café.txt"},
     {"", "http://127.0.0.1/dir/", ""},
     {"", "http://127.0.0.1", ""},
@@ -225,6 +233,98 @@ TEST_F(ServerNames, ASecondRunFindsTheFileTheServerNamed) {
     EXPECT_EQ(runLines({line}).finalFile, dir.file("doc"));
     EXPECT_EQ(notModified.load(), 1);
     EXPECT_EQ(dir.entries(), (QStringList{"doc", "manual.pdf"}));
+}
+
+// What a server's name may take in a folder that holds the list being run (given through a link to the
+// folder), a file of the user's, a folder, and the place of a report that is written only at the end.
+// Without a record of downloads no file is known to be this address's, so Overwrite replaces none.
+struct Taking {
+    const char* disposition;
+    const char* saved; // where the body must be; every other entry stays as it was
+};
+
+const Taking kTakings[] = {
+    {"attachment; filename=\"fresh.txt\"", "fresh.txt"},
+    {"attachment; filename=\"list.txt\"", "list (2).txt"},
+    {"attachment; filename=\"run.csv\"", "run (2).csv"},
+    {"attachment; filename=\"other.txt\"", "other (2).txt"},
+    {"attachment; filename=\"folder.bin\"", "folder (2).bin"},
+    {"attachment; filename=\"   \"", "get"},
+    {"attachment; filename=\" . . \"", "get"},
+    {"attachment; filename=\"...\"", "get"},
+    {"attachment; filename*=UTF-8''%20", "get"},
+};
+
+void PrintTo(const Taking& t, std::ostream* os) {
+    *os << t.disposition;
+}
+
+class ServerNameTakes : public EngineFixture,
+                        public ::testing::WithParamInterface<std::tuple<Taking, bool>> {};
+
+TEST_P(ServerNameTakes, OnlyAFreeName) {
+    const auto& [taking, overwrite] = GetParam();
+    const std::string disposition = std::string("Content-Disposition: ") + taking.disposition;
+    route("/get",
+          [&](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "BODY", {disposition}); });
+    TempDir links;
+    ASSERT_TRUE(QFile::link(dir.path(), links.file("save")));
+    dir.write("list.txt", "LIST");
+    dir.write("other.txt", "OTHER");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.bin"));
+    run.protectedPaths = {links.file("save") + "/list.txt", dir.path() + "/./run.csv"};
+    options.update([overwrite](auto& o) {
+        o.serverNames = true;
+        o.overwrite = overwrite;
+    });
+    list.setLines({qs(http.url("/get"))});
+    engine::TDownloader::Start(run);
+    ASSERT_TRUE(host.waitFinished());
+
+    const QString saved = QString::fromUtf8(taking.saved);
+    EXPECT_EQ(state.counters.Downloaded.load(), 1) << host.errorLog().join('\n').toStdString();
+    ASSERT_EQ(state.report.records().size(), 1);
+    EXPECT_EQ(state.report.records().front().finalFile, dir.file(saved));
+    QStringList expected{"list.txt", "other.txt", saved};
+    expected.sort();
+    EXPECT_EQ(dir.entries(), expected);
+    EXPECT_EQ(dir.read(saved), "BODY");
+    EXPECT_EQ(dir.read("list.txt"), "LIST");
+    EXPECT_EQ(dir.read("other.txt"), "OTHER");
+    EXPECT_TRUE(QFileInfo(dir.file("folder.bin")).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispositions, ServerNameTakes,
+                         ::testing::Combine(::testing::ValuesIn(kTakings), ::testing::Bool()));
+
+// Under Overwrite a server's name replaces the file that the record says this address saved, and nothing
+// else: not a file that another line of the run saved, nor any file when no record is kept.
+TEST_F(ServerNames, OverwriteReplacesOnlyWhatThisAddressSavedBefore) {
+    TempDir records;
+    run.recordPath = records.file("downloads.sqlite");
+    std::atomic<int> served{0};
+    route("/v/", [&](const Request& r, Connection& c) {
+        c.respond("HTTP/1.1 200 OK", r.target + " " + std::to_string(++served),
+                  {"Content-Disposition: attachment; filename=\"same.bin\""});
+    });
+    options.update([](auto& o) {
+        o.serverNames = true;
+        o.overwrite = true;
+        o.skipUnchanged = true;
+    });
+    const QString a = qs(http.url("/v/a"));
+    const QString b = qs(http.url("/v/b"));
+    runLines({a});
+    EXPECT_EQ(dir.read("same.bin"), "/v/a 1");
+
+    runLines({a, b});
+    EXPECT_EQ(dir.read("same.bin"), "/v/a 2");
+    EXPECT_EQ(dir.read("same (2).bin"), "/v/b 3");
+
+    options.update([](auto& o) { o.skipUnchanged = false; });
+    runLines({a});
+    EXPECT_EQ(dir.read("same (3).bin"), "/v/a 4");
+    EXPECT_EQ(dir.entries(), (QStringList{"same (2).bin", "same (3).bin", "same.bin"}));
 }
 
 } // namespace
