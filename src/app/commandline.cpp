@@ -67,8 +67,9 @@ QString Usage() {
         "send every request through this proxy: http://, https:// or socks5://[user[:password]@]host[:port]; "
         "\"system\" takes http_proxy, https_proxy, all_proxy and no_proxy (default: none)");
     add(QStringLiteral("--header 'NAME: VALUE'"),
-        "an extra request header for the host of each line (repeatable); 'HOST NAME: VALUE' sends it to "
-        "HOST (example.com, *.example.com, or * for all) instead; never to another host after a redirect");
+        "an extra request header for the origin (scheme, host and port) of each line (repeatable); 'HOST "
+        "NAME: VALUE' sends it to HOST (example.com, *.example.com, or * for all) instead; never to another "
+        "host after a redirect");
     add(QStringLiteral("--report FILE"), "write a CSV report of every line");
     add(QStringLiteral("--expand"),
         "turn [1-10], [001-120], [a-z], [0-100:5], {a,b} in LIST into their lines");

@@ -76,11 +76,12 @@ bool HeaderRules::IsSecret(const QByteArray& name) {
                        [&](const char* word) { return lower.contains(word); });
 }
 
-bool HeaderRules::Matches(const QString& pattern, const QString& host, const QString& origin) {
+bool HeaderRules::Matches(const QString& pattern, const Origin& to, const Origin& origin) {
+    const QString& host = to.host;
     if (host.isEmpty())
         return false;
     if (pattern.isEmpty())
-        return host == origin;
+        return to == origin;
     if (pattern == u'*')
         return true;
     if (pattern.startsWith(QStringLiteral("*."))) {
@@ -90,10 +91,10 @@ bool HeaderRules::Matches(const QString& pattern, const QString& host, const QSt
     return host == pattern;
 }
 
-std::vector<QByteArray> HeaderRules::linesFor(const QString& host, const QString& origin) const {
+std::vector<QByteArray> HeaderRules::linesFor(const Origin& to, const Origin& origin) const {
     std::vector<QByteArray> lines;
     for (const HeaderRule& rule : m_rules)
-        if (Matches(rule.pattern, host, origin))
+        if (Matches(rule.pattern, to, origin))
             lines.push_back(rule.name + ": " + rule.value);
     return lines;
 }
@@ -162,17 +163,25 @@ QByteArray HeaderRules::toFile() const {
     return text;
 }
 
-QString HostOfAddress(const QString& address) {
+Origin OriginOfAddress(const QString& address) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
-    char* host = nullptr;
-    if (!u ||
-        curl_url_set(u.get(), CURLUPART_URL, address.toUtf8().constData(), CURLU_NON_SUPPORT_SCHEME) !=
-            CURLUE_OK ||
-        curl_url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, address.toUtf8().constData(), CURLU_NON_SUPPORT_SCHEME) !=
+                  CURLUE_OK)
         return {};
-    const QString result = QString::fromUtf8(host).toLower();
-    curl_free(host);
-    return result;
+    const auto part = [&u](CURLUPart which, unsigned int flags) {
+        char* text = nullptr;
+        if (curl_url_get(u.get(), which, &text, flags) != CURLUE_OK)
+            return QString();
+        const QString result = QString::fromUtf8(text).toLower();
+        curl_free(text);
+        return result;
+    };
+    Origin origin{part(CURLUPART_SCHEME, 0), part(CURLUPART_HOST, 0), 0};
+    // The scheme's own port when the address names none: http://host/ and http://host:80/ are one origin.
+    origin.port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT).toLong();
+    if (origin.scheme.isEmpty() || origin.port <= 0)
+        origin.host.clear();
+    return origin;
 }
 
 } // namespace ornivex::engine

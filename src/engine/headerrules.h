@@ -8,9 +8,20 @@
 
 namespace ornivex::engine {
 
+// Where a request goes: its scheme and host (lower case, as the HTTP library reads the address) and its
+// port (the scheme's own when the address names none). The host is empty when the address has none.
+struct Origin {
+    QString scheme;
+    QString host;
+    long port = 0;
+
+    bool operator==(const Origin&) const = default;
+};
+
 // One extra request header and the hosts it is sent to. The pattern is a host name ("example.com": that
-// host only), "*.example.com" (that host and every name under it), "*" (every host), or empty: the host
-// of the address a fetch began with (the command line's headers given without a host).
+// host only), "*.example.com" (that host and every name under it), "*" (every host), or empty: the
+// origin a fetch began with, its scheme, host and port (the command line's headers given without a
+// host), so that such a header reaches no other server of the same host either.
 struct HeaderRule {
     QString pattern;
     QByteArray name;
@@ -29,9 +40,9 @@ public:
     const std::vector<HeaderRule>& rules() const { return m_rules; }
     bool empty() const { return m_rules.empty(); }
 
-    // The "Name: value" lines for a request to host (lower case), in the order of the rules; origin is the
-    // host the fetch began with.
-    std::vector<QByteArray> linesFor(const QString& host, const QString& origin) const;
+    // The "Name: value" lines for a request to to, in the order of the rules; origin is where the fetch
+    // began.
+    std::vector<QByteArray> linesFor(const Origin& to, const Origin& origin) const;
 
     // Why the header cannot be sent as given (empty when it can): a name that is not a token or that the
     // engine sets itself, a value with a line break or another control character.
@@ -40,7 +51,7 @@ public:
     static QString PatternRefusal(const QString& pattern);
     // Whether the value is a secret to be shown masked: credentials, cookies, tokens, keys, passwords.
     static bool IsSecret(const QByteArray& name);
-    static bool Matches(const QString& pattern, const QString& host, const QString& origin);
+    static bool Matches(const QString& pattern, const Origin& to, const Origin& origin);
 
     // One rule of text as written above; withPattern false reads "Name: value" with an empty pattern. The
     // pattern is kept in lower case.
@@ -56,7 +67,7 @@ private:
     std::vector<HeaderRule> m_rules;
 };
 
-// The host of an address in lower case, as the HTTP library reads it; empty when it has none.
-QString HostOfAddress(const QString& address);
+// The origin of an address, as the HTTP library reads it; its host is empty when it has none.
+Origin OriginOfAddress(const QString& address);
 
 } // namespace ornivex::engine

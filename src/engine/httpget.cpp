@@ -811,6 +811,19 @@ std::unique_ptr<curl_slist, SlistDeleter> withExtraHeaders(const curl_slist* own
     return list;
 }
 
+// Hands the cookie engine the file's cookies that the host of address may receive, but not those it was
+// handed on an earlier hop: the servers of this fetch may have changed or removed them since. The engine
+// then applies each cookie's domain, path and secure rules, and keeps the servers' cookies with them.
+void offerCookies(CURL* c, const CookieFile& cookies, const QString& address, std::vector<bool>& offered) {
+    if (cookies.lines.empty())
+        return;
+    for (const qsizetype line : cookies.candidatesFor(CookieHostOfAddress(address)))
+        if (!offered[line]) {
+            offered[line] = true;
+            curl_easy_setopt(c, CURLOPT_COOKIELIST, cookies.lines[line].constData());
+        }
+}
+
 void run(Transfer& t, const FetchRequest& request) {
     if (request.driver) {
         if (!request.driver->drive(t))
@@ -873,18 +886,15 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
                      long(request.driver ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
     if (request.driver && secure)
         curl_easy_setopt(c, CURLOPT_PIPEWAIT, 1L);
-    // libcurl sends custom headers on to whatever host a redirect names, so a fetch with extra headers
-    // follows its redirects itself and gives each hop the headers of its own host.
+    // libcurl sends custom headers on to whatever host a redirect names, and its cookie engine can only be
+    // handed cookies before a transfer (the whole file costs far more than its size on every fetch); so a
+    // fetch with extra headers or cookies follows its redirects itself and gives each hop the headers and
+    // cookies of its own host.
     const SiteLogins* const logins = request.logins;
-    const bool followsItself = logins && !logins->headers.empty();
+    const bool followsItself = logins && !logins->empty();
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, followsItself ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, ""); // cookies live in this handle only
-    // The cookie engine offers each cookie of the file only where its domain, path and secure rules allow,
-    // on every hop; those the servers set during the fetch join them in this handle alone.
-    if (logins)
-        for (const QByteArray& cookie : logins->cookies.lines)
-            curl_easy_setopt(c, CURLOPT_COOKIELIST, cookie.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     if (t.resumeFrom > 0)
         curl_easy_setopt(c, CURLOPT_RANGE, range.constData());
@@ -967,14 +977,16 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     if (!followsItself) {
         run(t, request);
     } else {
-        const QString origin = HostOfAddress(request.url);
+        const Origin origin = OriginOfAddress(request.url);
         QString address = request.url;
+        std::vector<bool> offered(logins->cookies.lines.size());
         std::unique_ptr<curl_slist, SlistDeleter> hopHeaders;
         for (long hops = 0;; ++hops) {
+            offerCookies(c, logins->cookies, address, offered);
             // Once a redirect has led from https to plain http, headers that may be credentials stay behind.
             hopHeaders = withExtraHeaders(
                 headers.get(), t.toPlainHttp ? std::vector<QByteArray>()
-                                             : logins->headers.linesFor(HostOfAddress(address), origin));
+                                             : logins->headers.linesFor(OriginOfAddress(address), origin));
             if (!hopHeaders) {
                 hopFailure = QStringLiteral("Out of memory");
                 break;

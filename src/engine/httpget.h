@@ -65,8 +65,8 @@ struct FetchRequest {
     qint64 resumeFrom = 0;
     Validators resumeOf;
     // Cookies offered where their domain, path and secure rules allow, and extra headers sent only to the
-    // hosts they name (a fetch with such headers follows its redirects itself, so that none reaches
-    // another host); null: none.
+    // hosts they name (a fetch with either follows its redirects itself and gives each hop only the
+    // cookies and headers of its own host); null: none.
     const SiteLogins* logins = nullptr;
 };
 

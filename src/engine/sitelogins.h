@@ -8,8 +8,9 @@
 
 namespace ornivex::engine {
 
-// What a run sends to sites that need a login: the cookies of the chosen file, read at the run's start,
-// and the extra headers. Shared read-only by every fetch of the run.
+// What a run sends to sites that need a login: the cookies of the chosen file, read and indexed by domain
+// at the run's start (each fetch takes only its hosts' cookies), and the extra headers. Shared read-only
+// by every fetch of the run.
 struct SiteLogins {
     CookieFile cookies;
     HeaderRules headers;

@@ -4,6 +4,7 @@
 #include "enginefixture.h"
 
 #include <QFile>
+#include <algorithm>
 #include <mutex>
 
 using namespace ornivex;
@@ -60,6 +61,53 @@ TEST_P(CookieFileParse, KeepsWellFormedCurrentCookies) {
 INSTANTIATE_TEST_SUITE_P(Lines, CookieFileParse, ::testing::ValuesIn(kCookieLines),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CookieFile, AHostIsHandedOnlyTheCookiesItsDomainsMayReceive) {
+    const engine::CookieFile file =
+        engine::CookieFile::Parse("www.example.com\tFALSE\t/\tFALSE\t0\twww\t1\n"
+                                  ".example.com\tTRUE\t/\tFALSE\t0\tsub\t1\n"
+                                  "example.com\tFALSE\t/\tFALSE\t0\tbare\t1\n"
+                                  ".Example.COM\tFALSE\t/\tFALSE\t0\tdotted\t1\n"
+                                  "#HttpOnly_.a.example.com\tTRUE\t/\tFALSE\t0\ta\t1\n"
+                                  "badexample.com\tTRUE\t/\tFALSE\t0\tbad\t1\n"
+                                  "com\tTRUE\t/\tFALSE\t0\ttld\t1\n"
+                                  "127.0.0.1\tFALSE\t/\tFALSE\t0\tip\t1\n"
+                                  "other.org\tTRUE\t/\tFALSE\t0\tother\t1\n",
+                                  kNow);
+    struct Case {
+        const char* host;
+        std::vector<QByteArray> names; // in the file's order
+    };
+    const Case cases[] = {
+        {"example.com", {"sub", "bare", "dotted", "tld"}},
+        {"www.example.com", {"www", "sub", "tld"}},
+        {"WWW.Example.com.", {"www", "sub", "tld"}},
+        {"b.a.example.com", {"sub", "a", "tld"}},
+        {"a.example.com", {"sub", "a", "tld"}},
+        {"badexample.com", {"bad", "tld"}},
+        {"example.com.evil", {}},
+        {"127.0.0.1", {"ip"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<QByteArray> names;
+        for (const qsizetype line : file.candidatesFor(c.host))
+            names.push_back(file.lines[line].split('\t').value(5));
+        EXPECT_EQ(names, c.names) << c.host;
+    }
+}
+
+TEST(CookieFile, AnAddressNamesItsHostAsTheCookieEngineDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://WWW.Example.com./x?y", "www.example.com"},
+        {"https://user:pw@a.example.com:8443/", "a.example.com"},
+        {"http://[::1]:8080/", "::1"},
+        {"http://bücher.example/", "xn--bcher-kva.example"},
+        {"http://", ""},
+    };
+    for (const auto& [address, host] : cases)
+        EXPECT_EQ(engine::CookieHostOfAddress(QString::fromUtf8(address)), host) << address;
+}
+
 // ---- Header rules as entered ----
 
 struct RuleText {
@@ -115,24 +163,32 @@ INSTANTIATE_TEST_SUITE_P(Texts, HeaderRuleText, ::testing::ValuesIn(kRuleTexts))
 TEST(HeaderRules, PatternsMatchTheirHostsOnly) {
     struct Case {
         const char* pattern;
-        const char* host;
+        const char* address;
         bool matches;
     };
     const Case cases[] = {
-        {"example.com", "example.com", true},
-        {"example.com", "www.example.com", false},
-        {"example.com", "badexample.com", false},
-        {"*.example.com", "example.com", true},
-        {"*.example.com", "a.b.example.com", true},
-        {"*.example.com", "badexample.com", false},
-        {"*.example.com", "example.com.evil", false},
-        {"*", "anything.org", true},
-        {"", "origin.org", true},
-        {"", "other.org", false},
+        {"example.com", "http://example.com/", true},
+        {"example.com", "http://www.example.com/", false},
+        {"example.com", "http://badexample.com/", false},
+        {"example.com", "https://Example.com:8443/", true}, // a named host on any scheme and port
+        {"*.example.com", "http://example.com/", true},
+        {"*.example.com", "http://a.b.example.com/", true},
+        {"*.example.com", "http://badexample.com/", false},
+        {"*.example.com", "http://example.com.evil/", false},
+        {"*", "http://anything.org/", true},
+        // No pattern: the origin the fetch began with, its scheme, host and port.
+        {"", "http://origin.org/x", true},
+        {"", "http://ORIGIN.org:80/", true},
+        {"", "http://other.org/", false},
+        {"", "http://origin.org:8080/", false},
+        {"", "https://origin.org/", false},
+        {"", "https://origin.org:80/", false},
     };
+    const engine::Origin origin = engine::OriginOfAddress("http://origin.org/start");
     for (const Case& c : cases)
-        EXPECT_EQ(engine::HeaderRules::Matches(c.pattern, c.host, "origin.org"), c.matches)
-            << c.pattern << " / " << c.host;
+        EXPECT_EQ(engine::HeaderRules::Matches(c.pattern, engine::OriginOfAddress(c.address), origin),
+                  c.matches)
+            << c.pattern << " / " << c.address;
 }
 
 TEST(HeaderRules, SecretsAreTheCredentialsTokensKeysAndPasswords) {
@@ -154,18 +210,25 @@ TEST(HeaderRules, FileKeepsGoodRulesAndNamesRefusedLines) {
     EXPECT_EQ(engine::HeaderRules::ParseFile(rules.toFile()).rules(), rules.rules());
 }
 
-// ---- Against local servers: two host names that the tests' lookup maps to 127.0.0.1 ----
+// ---- Against local servers: two host names that the tests' lookup maps to 127.0.0.1, and a second
+// plain server on another port ----
 
 class Logins : public EngineFixture {
 protected:
     Logins() {
-        route("/", [this](const Request& r, Connection& c) {
+        const Handler handler = [this](const Request& r, Connection& c) {
             {
                 std::lock_guard lock(m_mutex);
                 m_seen.push_back({r.target, r.header("Host"), r.header("Cookie"), r.header("X-Token")});
             }
             if (r.target.rfind("/to-other/", 0) == 0)
                 c.respond("HTTP/1.1 302 Found", "", {"Location: " + at("b", r.target.substr(9))});
+            else if (r.target.rfind("/to-port/", 0) == 0)
+                c.respond("HTTP/1.1 302 Found", "", {"Location: " + otherPort.url(r.target.substr(8))});
+            else if (r.target.rfind("/change-cookie/", 0) == 0) // for every name under loopback.test
+                c.respond("HTTP/1.1 302 Found", "",
+                          {"Set-Cookie: all=changed; Domain=loopback.test; Path=/",
+                           "Location: " + at("b", r.target.substr(14))});
             else if (r.target.rfind("/to-same/", 0) == 0)
                 c.respond("HTTP/1.1 302 Found", "", {"Location: " + r.target.substr(8)});
             else if (r.target.rfind("/set-cookie/", 0) == 0)
@@ -178,7 +241,9 @@ protected:
                 c.respond("HTTP/1.1 302 Found", "", {"Location: /loop/x"});
             else
                 c.respond("HTTP/1.1 200 OK", "body");
-        });
+        };
+        route("/", handler);
+        otherPort.route("/", handler);
     }
 
     struct Seen {
@@ -207,6 +272,17 @@ protected:
         options.set(o);
     }
 
+    // The cookies of a Cookie header, sorted (the cookie engine orders them by its own rules).
+    static std::vector<std::string> cookiesOf(const Seen* s) {
+        std::vector<std::string> cookies;
+        if (!s)
+            return cookies;
+        for (const QString& cookie : qs(s->cookie).split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            cookies.push_back(cookie.toStdString());
+        std::sort(cookies.begin(), cookies.end());
+        return cookies;
+    }
+
     std::vector<Seen> seen() {
         std::lock_guard lock(m_mutex);
         return m_seen;
@@ -218,6 +294,8 @@ protected:
                 return &s;
         return nullptr;
     }
+
+    TestServer otherPort; // plain, on 127.0.0.1 like the others
 
 private:
     std::mutex m_mutex;
@@ -274,6 +352,28 @@ TEST_F(Logins, CookiesTheServerSetsStayWithinTheLine) {
     EXPECT_TRUE(landing == "id=v; line=1" || landing == "line=1; id=v") << landing;
     ASSERT_NE(seenAt("/next"), nullptr);
     EXPECT_EQ(seenAt("/next")->cookie, "id=v"); // the file's cookie again, not the last line's
+}
+
+// A file as large as a browser's export of many sites: every hop carries its own host's cookies and no
+// others, and the cost of the sites the line never reaches stays out of its fetch.
+TEST_F(Logins, ALargeCookiesFileGivesEachHopItsOwnHostsCookies) {
+    QByteArray cookies = "a.loopback.test\tFALSE\t/\tFALSE\t0\ta\t1\n"
+                         "b.loopback.test\tFALSE\t/\tFALSE\t0\tb\t1\n"
+                         ".loopback.test\tTRUE\t/\tFALSE\t0\tall\t1\n";
+    for (int site = 0; cookies.size() < 2 * 1024 * 1024; ++site)
+        cookies += "site" + QByteArray::number(site) + ".elsewhere.test\tTRUE\t/\tFALSE\t0\tid\t" +
+                   QByteArray(64, 'v') + '\n';
+    useLogins(cookies, {});
+    engine::DownloadUrl(run, qs(at("a", "/to-other/big")), false);
+    // A cookie of the file that a server changed is not handed again at the next hop.
+    engine::DownloadUrl(run, qs(at("a", "/change-cookie/changed")), false);
+
+    EXPECT_EQ(state.counters.Downloaded.load(), 2) << host.errorLog().join("\n").toStdString();
+    using Cookies = std::vector<std::string>;
+    EXPECT_EQ(cookiesOf(seenAt("/to-other/big")), (Cookies{"a=1", "all=1"}));
+    EXPECT_EQ(cookiesOf(seenAt("/big")), (Cookies{"all=1", "b=1"}));
+    EXPECT_EQ(cookiesOf(seenAt("/change-cookie/changed")), (Cookies{"a=1", "all=1"}));
+    EXPECT_EQ(cookiesOf(seenAt("/changed")), (Cookies{"all=changed", "b=1"}));
 }
 
 TEST_F(Logins, AMissingCookiesFileIsSaidOnceAndTheRunGoesOnWithout) {
@@ -342,13 +442,22 @@ TEST_P(HeaderReach, ReachesItsHostAndNeverFollowsARedirectToAnother) {
     EXPECT_EQ(host.redirects(), (QStringList{qs(at("b", "/f1")), qs(at("a", "/f2"))}));
 }
 
-TEST_P(HeaderReach, OriginRulesGoToTheLinesOwnHostAndStarRulesEverywhere) {
+TEST_P(HeaderReach, OriginRulesStayWithTheLinesOriginAndOthersGoWhereTheyName) {
     useLogins({}, {{"", "X-Token", "line-host"}});
     engine::DownloadUrl(run, qs(at("b", "/to-other/g1")), false); // b to b: stays
     engine::DownloadUrl(run, qs(at("a", "/to-other/g2")), false); // a to b: dropped
+    engine::DownloadUrl(run, qs(http.url("/to-port/g4")), false); // to another port of the host: dropped
     EXPECT_EQ(seenAt("/g1")->token, "line-host");
     EXPECT_EQ(seenAt("/to-other/g2")->token, "line-host");
     EXPECT_EQ(seenAt("/g2")->token, "");
+    EXPECT_EQ(seenAt("/to-port/g4")->token, "line-host");
+    ASSERT_NE(seenAt("/g4"), nullptr);
+    EXPECT_EQ(seenAt("/g4")->host, "127.0.0.1:" + std::to_string(otherPort.port()));
+    EXPECT_EQ(seenAt("/g4")->token, "");
+
+    useLogins({}, {{"127.0.0.1", "X-Token", "named"}}); // a host the user named: every port of it
+    engine::DownloadUrl(run, qs(http.url("/to-port/g5")), false);
+    EXPECT_EQ(seenAt("/g5")->token, "named");
 
     useLogins({}, {{"*", "X-Token", "all"}});
     engine::DownloadUrl(run, qs(at("a", "/to-other/g3")), false);
