@@ -43,6 +43,14 @@ void CommandLineHost::print(const engine::LineRecord& r) noexcept {
     }
 }
 
+void CommandLineHost::runNotice(const QString& text) {
+    const QByteArray line = (QStringLiteral("ornivex: ") + EscapeForTerminal(text) + u'\n').toLocal8Bit();
+    if (m_progress)
+        m_progress->print(line);
+    else
+        WriteOut(m_err, line);
+}
+
 void CommandLineHost::lineFinished(const engine::LineRecord& r) {
     if (r.lineNumber >= 1 && r.lineNumber <= m_list.count())
         m_seen[size_t(r.lineNumber - 1)] = true;

@@ -29,6 +29,8 @@ public:
     void progressReport(int) override {}
     void appendErrorLog(const QString&) override {}
     void showErrorBox(const QString&) override {}
+    // Said on standard error, among the lines.
+    void runNotice(const QString& text) override;
     void lineFinished(const engine::LineRecord& record) override;
     void runFinished(quint32 elapsedMs) override;
 

@@ -63,6 +63,7 @@ void TDownloader::DownloadNow() {
             } catch (...) {
                 // Without it every line is fetched as if it had never been.
             }
+            TellRecordTrouble();
         }
         // A cookies file that cannot be read is said once, and the run goes on without its cookies.
         QString cookiesError;
@@ -84,6 +85,14 @@ void TDownloader::DownloadNow() {
                 RunParallel(lines);
             else
                 RunSequential();
+        }
+    } catch (...) {
+    }
+    // What the record finds on its last commit is said too.
+    try {
+        if (m_run.state.record) {
+            m_run.state.record->finish();
+            TellRecordTrouble();
         }
     } catch (...) {
     }
@@ -130,8 +139,16 @@ void TDownloader::DownloadLine(qsizetype index, bool parallel) {
     try {
         if (const std::optional<QString> line = m_run.list.line(index))
             DownloadUrl(m_run, text::TrimControl(*line), parallel, index + 1);
+        TellRecordTrouble();
     } catch (...) {
     }
+}
+
+// Once per run: a record that cannot be used, or stops working, is never lost without a word.
+void TDownloader::TellRecordTrouble() {
+    if (const std::shared_ptr<DownloadRecord> record = m_run.state.record)
+        if (const std::optional<QString> trouble = record->untoldTrouble())
+            m_run.host.runNotice(*trouble);
 }
 
 bool SaveFolderWritable(const QString& folder) {
