@@ -28,8 +28,9 @@ public:
     void redirectReport(const QString&) override {}
     void progressReport(int) override {}
     void appendErrorLog(const QString&) override {}
-    void runNotice(const QString& text) override;
     void showErrorBox(const QString&) override {}
+    // Said on standard error, among the lines.
+    void runNotice(const QString& text) override;
     void lineFinished(const engine::LineRecord& record) override;
     void runFinished(quint32 elapsedMs) override;
 

@@ -26,7 +26,7 @@ using std::chrono::microseconds;
 struct Connection {
     QByteArray ends;
     QString host;
-    int holders = 0;    // fetches that hold it now
+    int holders = 0;     // fetches that hold it now
     bool reused = false; // taken again after its first request
     Clock::time_point idleSince = Clock::now();
     std::optional<microseconds> lastAnswer;

@@ -68,6 +68,7 @@ void TDownloader::DownloadNow() {
             } catch (...) {
                 // Without it every line is fetched as if it had never been.
             }
+            TellRecordTrouble();
         }
         // A cookies file that cannot be read is said once, and the run goes on without its cookies.
         QString cookiesError;
@@ -93,11 +94,16 @@ void TDownloader::DownloadNow() {
         }
     } catch (...) {
     }
-    // Replies read from reused connections are counted once those connections are judged.
+    // Replies read from reused connections are counted once those connections are judged, and what the
+    // record finds on its last commit is said too.
     try {
         if (m_run.state.connections)
             m_run.state.connections->settle(m_run.state.StopRequested);
         SettleHeldLines(m_run, true);
+        if (m_run.state.record) {
+            m_run.state.record->finish();
+            TellRecordTrouble();
+        }
     } catch (...) {
     }
     m_run.state.drivers.reset();
@@ -145,8 +151,16 @@ void TDownloader::DownloadLine(qsizetype index, bool parallel) {
         if (const std::optional<QString> line = m_run.list.line(index))
             DownloadUrl(m_run, text::TrimControl(*line), parallel, index + 1);
         SettleHeldLines(m_run, false);
+        TellRecordTrouble();
     } catch (...) {
     }
+}
+
+// Once per run: a record that cannot be used, or stops working, is never lost without a word.
+void TDownloader::TellRecordTrouble() {
+    if (const std::shared_ptr<DownloadRecord> record = m_run.state.record)
+        if (const std::optional<QString> trouble = record->untoldTrouble())
+            m_run.host.runNotice(*trouble);
 }
 
 bool SaveFolderWritable(const QString& folder) {

@@ -24,6 +24,7 @@ private:
     void RunParallel(qsizetype lines);
     void RunSequential();
     void DownloadLine(qsizetype index, bool parallel);
+    void TellRecordTrouble();
 
     RunContext& m_run;
 };

@@ -22,10 +22,15 @@ CREATE TABLE IF NOT EXISTS files(
 CREATE INDEX IF NOT EXISTS files_by_url ON files(folder, url, time);
 CREATE TABLE IF NOT EXISTS parts(
     folder TEXT NOT NULL, part TEXT NOT NULL, url TEXT NOT NULL,
-    etag BLOB, last_modified BLOB, as_sent INTEGER NOT NULL,
+    etag BLOB, last_modified BLOB, as_sent INTEGER NOT NULL, total INTEGER, size INTEGER, mtime INTEGER,
     PRIMARY KEY(folder, part)) WITHOUT ROWID;
 CREATE UNIQUE INDEX IF NOT EXISTS parts_by_url ON parts(folder, url);
 )sql";
+
+// Columns that came after the first stores: added to an older store when it is opened. They may be
+// empty (NULL), which reads as unknown, so that an older program that shares the store goes on working.
+constexpr const char* kAddedPartColumns[] = {"total", "size", "mtime"};
+constexpr const char* kPartColumns = "SELECT name FROM pragma_table_info('parts')";
 
 // A statement of the store's cache, bound for one use and reset after it.
 class Statement {
@@ -53,6 +58,13 @@ public:
             sqlite3_bind_blob(stmt, i, value.constData(), int(value.size()), SQLITE_TRANSIENT);
     }
     void number(int i, qint64 value) { sqlite3_bind_int64(stmt, i, value); }
+    // A number that may be unknown (NULL).
+    void number(int i, std::optional<qint64> value) {
+        if (value)
+            sqlite3_bind_int64(stmt, i, *value);
+        else
+            sqlite3_bind_null(stmt, i);
+    }
 
     QString textAt(int i) const {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
@@ -65,6 +77,11 @@ public:
                           sqlite3_column_bytes(stmt, i));
     }
     qint64 numberAt(int i) const { return sqlite3_column_int64(stmt, i); }
+    std::optional<qint64> optionalAt(int i) const {
+        if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
+            return std::nullopt;
+        return numberAt(i);
+    }
 
     sqlite3_stmt* const stmt;
 
@@ -79,12 +96,13 @@ bool damageCode(int rc) {
 
 constexpr const char* kSelectFile = "SELECT target, file, etag, last_modified, size, hash FROM files "
                                     "WHERE folder = ?1 AND url = ?2 ORDER BY time DESC LIMIT 1";
-constexpr const char* kSelectPart = "SELECT part, etag, last_modified, as_sent FROM parts "
-                                    "WHERE folder = ?1 AND url = ?2";
+constexpr const char* kSelectPart =
+    "SELECT part, etag, last_modified, as_sent, total, size, mtime FROM parts "
+    "WHERE folder = ?1 AND url = ?2";
 // One statement: the URL's earlier ".part" and any other URL's claim on this name go in one step.
 constexpr const char* kInsertPart =
-    "INSERT OR REPLACE INTO parts(folder, part, url, etag, last_modified, as_sent) "
-    "VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
+    "INSERT OR REPLACE INTO parts(folder, part, url, etag, last_modified, as_sent, total, size, mtime) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 constexpr const char* kDeletePart = "DELETE FROM parts WHERE folder = ?1 AND url = ?2";
 constexpr const char* kInsertFile =
     "INSERT OR REPLACE INTO files(folder, file, url, target, etag, "
@@ -93,18 +111,33 @@ constexpr const char* kInsertFile =
 } // namespace
 
 DownloadRecord::DownloadRecord(const QString& path) : m_path(path) {
-    if (!open()) {
+    bool opened = open();
+    if (!opened) {
         close();
         // A damaged store was set aside: one more try makes a new one.
-        if (!m_damaged || !open()) {
-            close();
-            return;
-        }
+        opened = m_damaged && open();
+    }
+    m_opening = false;
+    if (!opened) {
+        close();
+        // SQLite says only that it could not open a file that it could not make (it then tried to read it).
+        const QString why = !QFileInfo::exists(m_path)
+                                ? QStringLiteral("the file cannot be made in its folder")
+                            : m_lastError.isEmpty() ? QStringLiteral("it cannot be opened")
+                                                    : m_lastError;
+        m_trouble = QStringLiteral("The record of downloads (%1) cannot be used: %2; this run fetches as if "
+                                   "there were none")
+                        .arg(m_path, why);
+        return;
     }
     m_flusher = std::thread([this] { flushLoop(); });
 }
 
 DownloadRecord::~DownloadRecord() {
+    finish();
+}
+
+void DownloadRecord::finish() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -122,15 +155,27 @@ bool DownloadRecord::usable() const {
     return m_db != nullptr;
 }
 
+bool DownloadRecord::forgot() const {
+    std::lock_guard lock(m_mutex);
+    return !m_trouble.isEmpty();
+}
+
+std::optional<QString> DownloadRecord::untoldTrouble() {
+    std::lock_guard lock(m_mutex);
+    if (m_trouble.isEmpty() || m_told)
+        return std::nullopt;
+    m_told = true;
+    return m_trouble;
+}
+
 QString DownloadRecord::FolderKey(const QString& folder) {
     return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
 bool DownloadRecord::open() {
     const QByteArray path = QFile::encodeName(m_path);
-    if (sqlite3_open_v2(path.constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
+    if (!check(sqlite3_open_v2(path.constData(), &m_db,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)))
         return false;
     // Another program of ours may use the store at the same time (the window and the command line).
     sqlite3_busy_timeout(m_db, 2000);
@@ -149,13 +194,41 @@ bool DownloadRecord::open() {
         version = int(s.numberAt(0));
     }
     if (version != 0 && version != kVersion) {
-        setAside();
+        setAside(QStringLiteral("is of another version of the program"));
         return false;
     }
-    if (!check(sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr)))
+    // In one transaction, so that two programs that open an older store at once add its columns once.
+    if (!check(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)))
         return false;
     const QByteArray setVersion = "PRAGMA user_version=" + QByteArray::number(kVersion);
-    return check(sqlite3_exec(m_db, setVersion.constData(), nullptr, nullptr, nullptr));
+    const bool ready = check(sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr)) && addColumns() &&
+                       check(sqlite3_exec(m_db, setVersion.constData(), nullptr, nullptr, nullptr)) &&
+                       check(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr));
+    if (!ready && m_db)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ready;
+}
+
+bool DownloadRecord::addColumns() {
+    std::vector<QString> present;
+    {
+        Statement s{statement(kPartColumns), m_db};
+        if (!s)
+            return false;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW)
+            present.push_back(s.textAt(0));
+        if (!check(rc))
+            return false;
+    }
+    for (const char* column : kAddedPartColumns) {
+        if (std::find(present.begin(), present.end(), QLatin1StringView(column)) != present.end())
+            continue;
+        const QByteArray add = "ALTER TABLE parts ADD COLUMN " + QByteArray(column) + " INTEGER";
+        if (!check(sqlite3_exec(m_db, add.constData(), nullptr, nullptr, nullptr)))
+            return false;
+    }
+    return true;
 }
 
 void DownloadRecord::close() {
@@ -173,12 +246,14 @@ void DownloadRecord::close() {
 bool DownloadRecord::check(int rc) {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return true;
+    m_lastError = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
     if (damageCode(rc) && m_db)
-        setAside();
+        setAside(QStringLiteral("was damaged (%1)").arg(m_lastError));
     return false;
 }
 
-void DownloadRecord::setAside() {
+// what: why, as "was damaged (...)".
+void DownloadRecord::setAside(const QString& what) {
     m_damaged = true;
     close();
     const QString aside = m_path + QStringLiteral(".damaged");
@@ -186,6 +261,10 @@ void DownloadRecord::setAside() {
     QFile::rename(m_path, aside);
     QFile::remove(m_path + QStringLiteral("-wal"));
     QFile::remove(m_path + QStringLiteral("-shm"));
+    m_trouble = QStringLiteral("The record of downloads (%1) %2 and is set aside as %3; %4")
+                    .arg(m_path, what, aside,
+                         m_opening ? QStringLiteral("a new one starts with this run")
+                                   : QStringLiteral("the rest of this run fetches as if there were none"));
 }
 
 sqlite3_stmt* DownloadRecord::statement(const char* sql) {
@@ -237,7 +316,12 @@ std::optional<PartEntry> DownloadRecord::part(const QString& folder, const QStri
     const int rc = sqlite3_step(s.stmt);
     if (!check(rc) || rc != SQLITE_ROW)
         return std::nullopt;
-    PartEntry entry{s.textAt(0), {s.blobAt(1), s.blobAt(2)}, s.numberAt(3) != 0};
+    PartEntry entry{s.textAt(0),
+                    {s.blobAt(1), s.blobAt(2)},
+                    s.numberAt(3) != 0,
+                    s.optionalAt(4).value_or(-1),
+                    s.optionalAt(5).value_or(-1),
+                    s.numberAt(6)};
     // A ".part" that another URL's transfer has claimed meanwhile is no longer this URL's.
     const bool taken = std::any_of(m_pending.begin(), m_pending.end(), [&](const Pending& p) {
         return !p.file && p.part && p.folder == folder && p.part->part == entry.part && p.url != url;
@@ -319,6 +403,12 @@ void DownloadRecord::flush() {
             s.blob(4, p.part->validators.etag);
             s.blob(5, p.part->validators.lastModified);
             s.number(6, p.part->asSent ? 1 : 0);
+            const auto known = [](qint64 n) {
+                return n >= 0 ? std::optional<qint64>(n) : std::nullopt;
+            };
+            s.number(7, known(p.part->total));
+            s.number(8, known(p.part->size));
+            s.number(9, p.part->size >= 0 ? std::optional<qint64>(p.part->mtimeNs) : std::nullopt);
             ok = check(sqlite3_step(s.stmt));
         } else {
             s.text(2, p.url);

@@ -30,12 +30,18 @@ struct PartEntry {
     QString part; // its name in the folder
     Validators validators;
     bool asSent = false; // the body was stored as the server sent it (no content coding)
+    qint64 total = -1;   // the length of the whole file as the reply announced it; -1: not told
+    // The file as the transfer left it: its size (-1: not known, the transfer was still writing it) and
+    // its modification time (nanoseconds since the epoch).
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
 };
 
 // What the program downloaded, by folder: the store behind skipping unchanged files and continuing cut
 // transfers. It is a help, never a condition: a store that is missing, locked or damaged answers
-// nothing and keeps nothing, and the run fetches as if it had never been. A damaged store is set aside
-// (its name with ".damaged") and the next one starts empty. One store is used by all lines of a run.
+// nothing and keeps nothing, and the run fetches as if it had never been; untoldTrouble() says why, for the
+// run to tell once. A damaged store is set aside (its name with ".damaged") and a new one starts empty.
+// One store is used by all lines of a run.
 //
 // Writes are gathered and committed together by a thread of the store's within kFlushDelay (a
 // transaction per line cost a run of small files more than the files): a crash or a kill loses at most
@@ -50,6 +56,13 @@ public:
     DownloadRecord& operator=(const DownloadRecord&) = delete;
 
     bool usable() const;
+    // Whether what earlier runs kept is out of reach: the store could not be opened, or was found damaged
+    // and set aside (a new one may keep what this run does).
+    bool forgot() const;
+    // Why, as a sentence for the user, the first time it is asked once there is a reason; else nothing.
+    std::optional<QString> untoldTrouble();
+    // Commits what is gathered and closes the store; the run's end (the destructor does it too).
+    void finish();
 
     std::optional<FileEntry> file(const QString& folder, const QString& url);
     std::optional<PartEntry> part(const QString& folder, const QString& url);
@@ -74,8 +87,9 @@ private:
     };
 
     bool open();
+    bool addColumns();
     bool check(int rc);
-    void setAside();
+    void setAside(const QString& what);
     sqlite3_stmt* statement(const char* sql);
     void close();
     void add(Pending pending);
@@ -87,7 +101,11 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     bool m_damaged = false;
+    bool m_opening = true;
     bool m_stopping = false;
+    QString m_lastError; // of the last step that failed
+    QString m_trouble;   // why the store does not know what earlier runs kept
+    bool m_told = false;
     std::unordered_map<const char*, sqlite3_stmt*> m_statements; // by their text, which is a literal
     std::vector<Pending> m_pending;
     std::chrono::steady_clock::time_point m_firstPending;

@@ -157,6 +157,7 @@ NameClaims::Reservation reserveNames(RunContext& run, const DownloadOptions& opt
 LineOutcome keptUnchanged(const TransferFile& file, LineMemory& memory, long status) {
     if (!file.path().isEmpty())
         QFile::remove(file.path());
+    memory.noteKept();
     memory.forgetPart();
     LineOutcome o;
     o.ok = o.unchanged = true;
@@ -218,9 +219,10 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     TransferFile file(&run.state.caches);
     const bool reusing = known && file.reuse(names.transferPath());
     if (reusing) {
-        if (const std::optional<Validators> version = memory.continuable(file.size())) {
+        if (const PartEntry* part = memory.continuable(file.size())) {
             request.resumeFrom = file.size();
-            request.resumeOf = *version;
+            request.resumeOf = part->validators;
+            request.resumeTotal = part->total;
         }
     }
     if (const FileEntry* saved = memory.saved(); saved && !verify)

@@ -103,6 +103,7 @@ struct Transfer final : DrivenTransfer {
     bool conditional = false;
     qint64 resumeFrom = 0;
     Validators resumeOf;
+    qint64 resumeTotal = -1;
     bool notModified = false;
     bool rangeRefused = false;
     BodyStart body;
@@ -212,18 +213,37 @@ bool differs(const QByteArray& expected, const QByteArray& sent) {
     return !expected.isEmpty() && !sent.isEmpty() && expected != sent;
 }
 
+// The validator that If-Range named must come back as it was: a server that ignores If-Range sends the
+// rest of whatever version it has now, and a 206 that names none may be that.
+bool sameVersion(const Validators& asked, const Validators& sent) {
+    const bool byEtag = asked.strongEtag();
+    const QByteArray& named = byEtag ? asked.etag : asked.lastModified;
+    return !named.isEmpty() && named == (byEtag ? sent.etag : sent.lastModified) &&
+           !differs(asked.etag, sent.etag) && !differs(asked.lastModified, sent.lastModified);
+}
+
 // A continued body is taken only when it is the rest of the same version: one Content-Range that starts
-// where the part ends and runs to the end of the file, as sent, with validators that agree.
-bool continuesPart(const Transfer& t) {
+// where the part ends and runs to the end of the file (of the length the first reply announced, when it
+// did), as sent, with the validator it was asked for. Its total is the file's length (-1: not told).
+bool continuesPart(const Transfer& t, qint64& total) {
     const Response& r = t.response;
-    qint64 first = 0, last = 0, total = 0;
+    qint64 first = 0, last = 0;
     if (r.contentRanges.size() != 1 || !parseContentRange(r.contentRanges.front(), first, last, total))
         return false;
     const bool lengthAgrees =
         r.contentLengths.size() != 1 || r.contentLengths.front().toLongLong() == last - first + 1;
-    return first == t.resumeFrom && (total < 0 || last + 1 == total) && lengthAgrees && asSent(r) &&
-           !differs(t.resumeOf.etag, r.validators.etag) &&
-           !differs(t.resumeOf.lastModified, r.validators.lastModified);
+    return first == t.resumeFrom && (total < 0 || last + 1 == total) &&
+           (t.resumeTotal < 0 || total == t.resumeTotal) && lengthAgrees && asSent(r) &&
+           sameVersion(t.resumeOf, r.validators);
+}
+
+// The length of the whole file as a reply from its start announces it, as sent; -1 when it does not.
+qint64 wholeLength(const Response& r) {
+    if (r.contentLengths.size() != 1 || isChunked(r) || !asSent(r))
+        return -1;
+    bool ok = false;
+    const qint64 length = r.contentLengths.front().toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
 }
 
 bool hasScheme(const QString& address, QLatin1StringView scheme) {
@@ -257,8 +277,14 @@ void headersEnded(Transfer& t) {
     const long status = t.status();
     if (status >= 200)
         readHeaders(t.curl, r);
-    if (status == 304 && t.conditional) {
-        t.notModified = true;
+    if (status == 304) {
+        // Not a redirect, whatever it names: an answer to a condition, or to none, which is a failure.
+        if (t.conditional)
+            t.notModified = true;
+        else
+            t.rejected = QString::fromLatin1(r.statusLine) +
+                         QStringLiteral(": the server answered 'not modified' to a request that asked for "
+                                        "no condition");
         return;
     }
     if (isRedirect(status) && r.twoLocations) {
@@ -281,7 +307,7 @@ void headersEnded(Transfer& t) {
         return;
     }
     if (t.resumeFrom > 0 && status == 206) {
-        if (!continuesPart(t)) {
+        if (!continuesPart(t, t.body.total)) {
             t.rangeRefused = true;
             t.rejected = QString::fromLatin1(r.statusLine) +
                          QStringLiteral(": the server sent another part or version of the file than the one "
@@ -289,6 +315,8 @@ void headersEnded(Transfer& t) {
             return;
         }
         t.body.offset = t.resumeFrom;
+    } else {
+        t.body.total = wholeLength(r);
     }
     t.rejected = rejectReason(r, status, t.body.offset);
     if (r.contentLengths.size() == 1 && !isChunked(r))
@@ -865,6 +893,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     if (request.resumeFrom > 0 && addHeader("If-Range", of.strongEtag() ? of.etag : of.lastModified)) {
         t.resumeFrom = request.resumeFrom;
         t.resumeOf = of;
+        t.resumeTotal = request.resumeTotal;
     }
     const QByteArray range = QByteArray::number(t.resumeFrom) + '-';
 

@@ -61,9 +61,11 @@ struct FetchRequest {
     // then ends the fetch as notModified.
     Validators ifChanged;
     // Asks for the body from this byte on (Range), only while it is still the version these describe
-    // (If-Range). A 206 that goes on exactly there is taken; a 200 is the whole body from the start.
+    // (If-Range). A 206 that goes on exactly there, names that version and runs to the end of a file of
+    // resumeTotal bytes (when known, else -1) is taken; a 200 is the whole body from the start.
     qint64 resumeFrom = 0;
     Validators resumeOf;
+    qint64 resumeTotal = -1;
     // Cookies offered where their domain, path and secure rules allow, and extra headers sent only to the
     // hosts they name (a fetch with either follows its redirects itself and gives each hop only the
     // cookies and headers of its own host); null: none.
@@ -73,6 +75,7 @@ struct FetchRequest {
 // Where the final reply's body goes in the file, and what the server says of its version.
 struct BodyStart {
     qint64 offset = 0; // 0, or the byte where a continued body goes on
+    qint64 total = -1; // the length of the whole file, as sent, when the reply announced it
     Validators validators;
     bool asSent = true;            // the body is stored as the server sent it (no content coding undone)
     QByteArray contentDisposition; // as sent, empty when none

@@ -3,7 +3,9 @@
 #include "engine/httpget.h"
 #include "engine/savepath.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <sys/stat.h>
 
 namespace ornivex::engine {
@@ -16,12 +18,43 @@ bool plainName(const QString& name) {
            !name.contains(QChar(0));
 }
 
-// The size of a regular file, without following a symbolic link; -1 for anything else.
-qint64 regularFileSize(const QString& path) {
+struct FileState {
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    nlink_t links = 0;
+};
+
+// A regular file, without following a symbolic link; nothing for anything else.
+std::optional<FileState> regularFile(const QString& path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    return st.st_size;
+        return std::nullopt;
+    return FileState{st.st_size, qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, st.st_nlink};
+}
+
+qint64 regularFileSize(const QString& path) {
+    const std::optional<FileState> file = regularFile(path);
+    return file ? file->size : -1;
+}
+
+// A ".part" is continued or replaced only while it is as its transfer left it, and has no other name: one
+// that something else appended to, edited or linked elsewhere is left alone. Of one whose transfer never
+// ended (a crash, a kill) the size is unknown; the reply's validator and length are all that vouch then.
+bool leftAsItWas(const QString& path, const PartEntry& entry) {
+    const std::optional<FileState> file = regularFile(path);
+    return file && file->links == 1 &&
+           (entry.size < 0 || (file->size == entry.size && file->mtimeNs == entry.mtimeNs));
+}
+
+// An HTTP date (If-Modified-Since) of a modification time.
+QByteArray httpDate(qint64 mtimeNs) {
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(mtimeNs / 1'000'000'000).toUTC();
+    return QLocale::c().toString(at, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+}
+
+// The target of a line whose file the server names: its file is not known before the reply.
+bool namedByServer(const QString& target) {
+    return target.startsWith(QLatin1StringView("server:"));
 }
 
 // Whether two sets of validators name one version: an ETag on both sides decides; else a
@@ -54,8 +87,10 @@ void LineMemory::recall() {
     m_earlier.reset();
     m_saved.reset();
     m_part.reset();
+    m_byDate = false;
     m_notedPart = false;
     m_begun.reset();
+    m_told = false;
     if (!m_record)
         return;
     m_earlier = m_record->file(m_key, m_url);
@@ -64,8 +99,15 @@ void LineMemory::recall() {
         m_saved = m_earlier;
     m_part = m_record->part(m_key, m_url);
     if (m_part && !(plainName(m_part->part) && m_part->part.endsWith(QLatin1StringView(".part")) &&
-                    regularFileSize(pathOf(m_part->part)) >= 0))
+                    leftAsItWas(pathOf(m_part->part), *m_part)))
         m_part.reset();
+    // Without what earlier runs kept, a file already there would be saved again as a numbered copy. It is
+    // asked about by its own date instead, as timestamping downloaders do: a 304 keeps it.
+    if (m_skip && !m_earlier && m_record->forgot() && plainName(m_target) && !namedByServer(m_target))
+        if (const std::optional<FileState> file = regularFile(pathOf(m_target))) {
+            m_saved = FileEntry{m_target, m_target, {QByteArray(), httpDate(file->mtimeNs)}, file->size, {}};
+            m_byDate = true;
+        }
 }
 
 QString LineMemory::earlierPath() const {
@@ -81,12 +123,13 @@ std::optional<QString> LineMemory::partPath() const {
     return pathOf(m_part->part);
 }
 
-std::optional<Validators> LineMemory::continuable(qint64 partSize) const {
+const PartEntry* LineMemory::continuable(qint64 partSize) const {
     const bool named =
         m_part && (m_part->validators.strongEtag() || !m_part->validators.lastModified.isEmpty());
-    if (!m_resume || !named || !m_part->asSent || partSize <= 0)
-        return std::nullopt;
-    return m_part->validators;
+    if (!m_resume || !named || !m_part->asSent || partSize <= 0 ||
+        (m_part->size >= 0 && partSize != m_part->size))
+        return nullptr;
+    return &*m_part;
 }
 
 bool LineMemory::wantsHash(const BodyStart& start) const {
@@ -114,7 +157,8 @@ void LineMemory::partBegun(const QString& transferPath, const BodyStart& start) 
     if (!m_record)
         return;
     m_begun = PartEntry{transferPath.mid(transferPath.lastIndexOf(QLatin1Char('/')) + 1), start.validators,
-                        start.asSent};
+                        start.asSent, start.total};
+    m_told = false;
     m_noteAt = std::chrono::steady_clock::now() + DownloadRecord::kFlushDelay;
 }
 
@@ -122,19 +166,24 @@ void LineMemory::partBegun(const QString& transferPath, const BodyStart& start) 
 void LineMemory::goingOn(qint64 received) {
     // A large body on a fast link may be half done before the moment is over.
     constexpr qint64 kNoteAfterBytes = 1 << 20;
-    if (m_begun && (received >= kNoteAfterBytes || std::chrono::steady_clock::now() >= m_noteAt)) {
+    if (m_begun && !m_told && (received >= kNoteAfterBytes || std::chrono::steady_clock::now() >= m_noteAt)) {
         m_record->notePart(m_key, m_url, *m_begun, true);
-        m_begun.reset();
+        m_told = true;
         m_notedPart = true;
     }
 }
 
 void LineMemory::partLeft() {
-    if (m_begun) {
-        m_record->notePart(m_key, m_url, *m_begun);
-        m_begun.reset();
-        m_notedPart = true;
+    if (!m_begun)
+        return;
+    PartEntry left = *m_begun;
+    if (const std::optional<FileState> file = regularFile(pathOf(left.part))) {
+        left.size = file->size;
+        left.mtimeNs = file->mtimeNs;
     }
+    m_record->notePart(m_key, m_url, left);
+    m_begun.reset();
+    m_notedPart = true;
 }
 
 void LineMemory::forgetPart() {
@@ -143,6 +192,11 @@ void LineMemory::forgetPart() {
     m_part.reset();
     m_notedPart = false;
     m_begun.reset();
+}
+
+void LineMemory::noteKept() {
+    if (m_byDate && remembers())
+        m_record->noteFile(m_key, m_url, *m_saved);
 }
 
 void LineMemory::noteFile(const QString& finalPath, const Validators& validators, qint64 size,

@@ -13,7 +13,8 @@ struct BodyStart;
 
 // What the record of downloads tells one line of a run, and what the line tells it back. Without a
 // record (both options off, or none could be opened) it knows nothing and keeps nothing, and the line is
-// fetched exactly as if there were no record.
+// fetched exactly as if there were no record; but with "Skip Unchanged Files" and a record that could
+// not be used, the file under the line's own name is asked about by its date, as if it were the saved one.
 class LineMemory {
 public:
     LineMemory(std::shared_ptr<DownloadRecord> record, bool skipUnchanged, bool resume, const QString& folder,
@@ -26,15 +27,18 @@ public:
     // Looks the line up again; done before each attempt.
     void recall();
     // The saved file to ask about, with "Skip Unchanged Files": it still exists with its recorded size.
+    // Without what earlier runs kept, the file under the line's name, with its date as Last-Modified.
     const FileEntry* saved() const { return m_saved ? &*m_saved : nullptr; }
     QString savedPath() const { return m_saved ? pathOf(m_saved->file) : QString(); }
     // The file that the line's address saved last in the folder, while it is still there as a regular
     // file of the recorded size; empty otherwise. The only file that a server's name may replace.
     QString earlierPath() const;
-    // The ".part" that an earlier transfer of the line left and that is still there, as a path.
+    // The ".part" that an earlier transfer of the line left and that is still as it was left (or, when
+    // the transfer never ended, as it may have been left), with no other name, as a path.
     std::optional<QString> partPath() const;
-    // With "Resume": whether that ".part", of partSize bytes, can be continued, and as which version.
-    std::optional<Validators> continuable(qint64 partSize) const;
+    // With "Resume": whether that ".part", of partSize bytes, can be continued: the entry that tells as
+    // which version and of which length.
+    const PartEntry* continuable(qint64 partSize) const;
 
     // A body without validators is hashed, so that the next run can tell whether it changed.
     bool wantsHash(const BodyStart& start) const;
@@ -48,8 +52,13 @@ public:
     // run are such.
     void partBegun(const QString& transferPath, const BodyStart& start);
     void goingOn(qint64 received = 0);
+    // The ".part" stays, closed: the record keeps its size and time, so that a changed one is never
+    // continued.
     void partLeft();
     void forgetPart();
+    // The saved file was current. One that was asked about by its date is kept by a record that works
+    // again (a new one, after a damaged one was set aside), so the next run asks as usual.
+    void noteKept();
     void noteFile(const QString& finalPath, const Validators& validators, qint64 size,
                   const QByteArray& hash);
 
@@ -66,8 +75,10 @@ private:
     std::optional<FileEntry> m_earlier; // the last file of the URL in the folder, if any
     std::optional<FileEntry> m_saved;
     std::optional<PartEntry> m_part;
+    bool m_byDate = false;            // m_saved is the file under the line's name, asked about by its date
     bool m_notedPart = false;         // this line told the record of a ".part" since it looked it up
-    std::optional<PartEntry> m_begun; // a ".part" the record has not heard of yet
+    std::optional<PartEntry> m_begun; // the ".part" a body began in, until it is left or forgotten
+    bool m_told = false;              // the record heard of m_begun while it was written
     std::chrono::steady_clock::time_point m_noteAt;
 };
 

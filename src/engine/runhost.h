@@ -25,10 +25,10 @@ public:
     virtual void progressReport(int percent) = 0;
 
     virtual void appendErrorLog(const QString& line) = 0;
-    // A word about the run as a whole, not about one line: the window puts it in the Error Log, a host
-    // without a window prints it.
-    virtual void runNotice(const QString& text) { appendErrorLog(text); }
     virtual void showErrorBox(const QString& text) = 0;
+    // Something of the whole run that the user should know, said once and never a failure of a line (a
+    // record of downloads that cannot be used). The window puts it in the Error Log, without a box.
+    virtual void runNotice(const QString& text) { appendErrorLog(text); }
 
     // A line has ended (also one that a stop skipped), with what became of it. Called on the line's
     // thread; the window needs nothing of it, a host without a window prints it.

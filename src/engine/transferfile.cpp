@@ -71,9 +71,11 @@ bool TransferFile::reuse(const QString& path) {
     m_errno = 0;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    const bool usable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A file with another name as well (a hard link, perhaps outside the folder) would be written there too.
+    const bool usable = regular && st.st_nlink == 1;
     if (!usable || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = fd < 0 ? errno : usable ? EBUSY : EINVAL;
+        const int err = fd < 0 ? errno : usable ? EBUSY : regular ? EMLINK : EINVAL;
         if (fd >= 0)
             ::close(fd);
         setError(QStringLiteral("Cannot open file"), err);

@@ -29,9 +29,10 @@ public:
     // locked: held (flock) while it is written, so that no other run, of this process or another,
     // continues it meanwhile (see reuse()).
     bool create(const QString& path, bool locked = false);
-    // Opens an existing regular file (never through a symbolic link) to continue or replace it; the
-    // body starts at startAt(). A file that another transfer holds open (here or in another process)
-    // fails with EBUSY. On failure error() and systemError() tell why.
+    // Opens an existing regular file (never through a symbolic link, never one with another name) to
+    // continue or replace it; the body starts at startAt(). A file that another transfer holds open (here
+    // or in another process) fails with EBUSY, one with more than one link with EMLINK. On failure error()
+    // and systemError() tell why.
     bool reuse(const QString& path);
     // Where the body goes on: the file is cut to offset bytes and written from there.
     bool startAt(qint64 offset);

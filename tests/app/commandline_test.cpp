@@ -162,6 +162,31 @@ TEST_F(CommandLineRun, ASecondRunKeepsUnchangedFiles) {
     EXPECT_TRUE(program.exists("downloads.sqlite"));
 }
 
+// A damaged record is said once on standard error, and the run goes on: the file already there is asked
+// about by its own date, and kept.
+TEST_F(CommandLineRun, ADamagedRecordIsSaidAndTheFileIsAskedByItsDate) {
+    server.route("/v/", [](const Request& r, Connection& c) {
+        if (r.hasHeader("If-None-Match") || r.hasHeader("If-Modified-Since"))
+            c.write("HTTP/1.1 304 Not Modified\r\nETag: \"1\"\r\nConnection: close\r\n\r\n");
+        else
+            c.respond("HTTP/1.1 200 OK", "version 1", {"ETag: \"1\""});
+    });
+    TempDir program;
+    ASSERT_TRUE(QFile::link(QStringLiteral(ORNIVEX_EXECUTABLE), program.file("ornivex")));
+    files.write("list.txt", (url("/v/a.txt") + "\n" + url("/v/b.txt")).toUtf8());
+    const QStringList arguments = {"--download", files.file("list.txt"), "--folder", folder.path(),
+                                   "--skip-unchanged"};
+    EXPECT_EQ(runIn(arguments, {}, {}, program.file("ornivex")).code, 0);
+    program.write("downloads.sqlite", QByteArray(8192, 'x'));
+    const Captured second = runIn(arguments, {}, {}, program.file("ornivex"));
+    EXPECT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_EQ(second.err.count("ornivex: The record of downloads ("), 1) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains("was damaged")) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains("0 downloaded, 2 unchanged, 0 failed")) << second.err.toStdString();
+    EXPECT_EQ(folder.entries(), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_TRUE(program.exists("downloads.sqlite.damaged"));
+}
+
 // --expand: the lines that ranges stand for take their places before the run, and the report numbers them;
 // a line left as it is says why (escaped, as any text from the list). Without it nothing is expanded.
 TEST_F(CommandLineRun, ExpandTurnsRangesIntoTheirLinesFirst) {

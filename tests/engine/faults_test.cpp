@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
 #include <sys/resource.h>
 #include <thread>
@@ -61,8 +62,8 @@ Handler encoded(std::string encoding, std::string body) {
 }
 
 // Redirects the first request to location, answers any other with the path it asked for.
-Handler redirectTo(std::vector<std::string> locations) {
-    return [locations](const Request& r, Connection& c) {
+Handler redirectTo(std::vector<std::string> locations, std::string status = "302 Found") {
+    return [locations, status](const Request& r, Connection& c) {
         if (r.target != "/f/x.bin")
             return (void)c.respond("HTTP/1.1 200 OK", r.target);
         std::vector<std::string> headers;
@@ -71,7 +72,7 @@ Handler redirectTo(std::vector<std::string> locations) {
                 l.replace(at, 4, r.header("Host"));
             headers.push_back("Location: " + l);
         }
-        c.respond("HTTP/1.1 302 Found", "", headers);
+        c.respond("HTTP/1.1 " + status, "", headers);
     };
 }
 
@@ -138,7 +139,12 @@ const Fault kFaults[] = {
     {"NoContent", Scheme::Both, raw("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"), true, "", -1,
      ""},
     {"NotModified", Scheme::Both, raw("HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n"), false, "",
-     -1, "HTTP/1.1 304 Not Modified"},
+     -1,
+     "HTTP/1.1 304 Not Modified: the server answered 'not modified' to a request that asked for no "
+     "condition"},
+    {"NotModifiedWithLocation", Scheme::Both, redirectTo({"/g/y.bin"}, "304 Not Modified"), false, "", -1,
+     "HTTP/1.1 304 Not Modified: the server answered 'not modified' to a request that asked for no "
+     "condition"},
     {"ServerErrorPage", Scheme::Both,
      [](const Request&, Connection& c) { c.respond("HTTP/1.1 500 Internal Server Error", "<h1>oops</h1>"); },
      false, "", -1, "HTTP/1.1 500 Internal Server Error"},
@@ -288,6 +294,21 @@ TEST_F(Faults, APlantedLinkIsNotFollowed) {
     EXPECT_EQ(outside.read("victim"), "SAFE");
     EXPECT_FALSE(outside.exists("nothing-yet"));
     EXPECT_EQ(dir.read("f.bin"), "body");
+}
+
+// A file with another name (a hard link, maybe outside the folder) is never reused: writing into it would
+// change that other file too.
+TEST_F(Faults, AFileWithAnotherNameIsNeverReused) {
+    TempDir outside;
+    dir.write("f.bin.part", "KEEP");
+    ASSERT_EQ(::link(QFile::encodeName(dir.file("f.bin.part")).constData(),
+                     QFile::encodeName(outside.file("other")).constData()),
+              0);
+    engine::TransferFile file;
+    EXPECT_FALSE(file.reuse(dir.file("f.bin.part")));
+    EXPECT_EQ(file.systemError(), EMLINK);
+    EXPECT_TRUE(file.path().isEmpty());
+    EXPECT_EQ(outside.read("other"), "KEEP");
 }
 
 TEST_F(Faults, AFinalMoveThatFailsIsAFailureAndKeepsThePart) {

@@ -4,14 +4,18 @@
 #include "engine/downloader.h"
 #include "engine/downloadrecord.h"
 #include "enginefixture.h"
+#include "syscallfaults.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <random>
+#include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace ornivex;
 using namespace ornivex::test;
@@ -30,7 +34,9 @@ std::string randomBytes(size_t n, unsigned seed) {
 
 // One file on the server, with the validators it sends and how it answers a request for a range.
 struct Resource {
-    enum class Ranges { Honour, Ignore, Wrong, Refuse, WrongVersion };
+    // Unnamed: the range is served whatever If-Range says, and its reply names no version. OtherTotal: a
+    // 206 of a file of another length, with the right validators.
+    enum class Ranges { Honour, Ignore, Wrong, Refuse, WrongVersion, Unnamed, OtherTotal };
 
     std::mutex mutex;
     std::string body;
@@ -74,7 +80,7 @@ struct Resource {
         if (!range.empty())
             rangesAsked.push_back(range);
         std::string headers, payload;
-        if (!range.empty() && sameVersion && ranges != Ranges::Ignore) {
+        if (!range.empty() && (sameVersion || ranges == Ranges::Unnamed) && ranges != Ranges::Ignore) {
             const size_t from = std::stoul(range.substr(6));
             if (ranges == Ranges::Refuse || from >= body.size()) {
                 c.write(
@@ -82,10 +88,13 @@ struct Resource {
                 return;
             }
             const size_t first = ranges == Ranges::Wrong ? from - 1 : from;
-            payload = body.substr(first);
+            const size_t total = ranges == Ranges::OtherTotal ? first + 1000 : body.size();
+            payload = body.substr(first, total - first);
             headers = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" +
-                      std::to_string(body.size() - 1) + "/" + std::to_string(body.size()) + "\r\n" +
-                      (ranges == Ranges::WrongVersion ? "ETag: \"other\"\r\n" : validatorHeaders());
+                      std::to_string(total - 1) + "/" + std::to_string(total) + "\r\n" +
+                      (ranges == Ranges::WrongVersion ? "ETag: \"other\"\r\n"
+                       : ranges == Ranges::Unnamed    ? ""
+                                                      : validatorHeaders());
         } else {
             payload = body;
             headers = "HTTP/1.1 200 OK\r\n" + validatorHeaders();
@@ -320,6 +329,103 @@ TEST_F(Remember, ALostOrDamagedRecordNeverFailsARun) {
         EXPECT_EQ(r.outcome, Outcome::Unchanged);
 }
 
+// A record that cannot be used is said once, in the Error Log, and fails no line. With "Skip Unchanged
+// Files" the files already there are then asked about by their own dates: a 304 keeps them, a 200 is saved
+// as ever. A damaged record is set aside, and the new one learns the files that were kept.
+TEST_F(Remember, ARecordThatCannotBeUsedIsSaidOnceAndFilesAreAskedByTheirDates) {
+    enum class Harm { Damaged, ReadOnly, FolderNotWritable, Locked };
+    const struct {
+        const char* name;
+        Harm harm;
+        bool changed; // the files changed on the server
+        const char* says;
+    } cases[] = {
+        {"damaged", Harm::Damaged, false, ") was damaged (file is not a database) and is set aside as "},
+        {"damaged, the files changed", Harm::Damaged, true, ") was damaged"},
+        {"read-only", Harm::ReadOnly, false, ") cannot be used: attempt to write a readonly database"},
+        {"in a folder that cannot be written", Harm::FolderNotWritable, false,
+         ") cannot be used: the file cannot be made in its folder"},
+        {"locked by another program", Harm::Locked, false, ") cannot be used: database is locked"},
+    };
+    std::atomic<bool> changed{false};
+    std::mutex mutex;
+    std::vector<std::string> since; // If-Modified-Since of each request
+    route("/t/", [&](const Request& r, Connection& c) {
+        {
+            std::lock_guard lock(mutex);
+            since.push_back(r.header("If-Modified-Since"));
+        }
+        const std::string etag = "\"" + std::string(changed ? "2" : "1") + "\"";
+        const std::string inm = r.header("If-None-Match");
+        if (inm == etag || (inm.empty() && r.hasHeader("If-Modified-Since") && !changed))
+            return (void)c.write("HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n");
+        c.respond("HTTP/1.1 200 OK", (changed ? "new " : "") + r.target, {"ETag: " + etag});
+    });
+    const auto dateOf = [this](const char* name) {
+        return QLocale::c()
+            .toString(QFileInfo(dir.file(name)).lastModified().toUTC(), "ddd, dd MMM yyyy hh:mm:ss 'GMT'")
+            .toStdString();
+    };
+    use(true, false);
+    const QStringList lines{qs(http.url("/t/a.bin")), qs(http.url("/t/b.bin"))};
+    const QString store = run.recordPath;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.clear();
+        records.clear();
+        changed = false;
+        for (const auto& r : runList(lines))
+            EXPECT_EQ(r.outcome, Outcome::Downloaded);
+
+        sqlite3* other = nullptr;
+        switch (c.harm) {
+        case Harm::Damaged:
+            records.write("downloads.sqlite", QByteArray(8192, 'x'));
+            break;
+        case Harm::ReadOnly: // what the C library answers a write-protected file
+            FailNthCall(FailingCall::Open, 1, EACCES, records.path().toStdString());
+            break;
+        case Harm::FolderNotWritable:
+            records.clear();
+            FailNthCall(FailingCall::Open, 1, EACCES, records.path().toStdString());
+            break;
+        case Harm::Locked: // another program in the middle of a write
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(store).constData(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+            break;
+        }
+        changed = c.changed;
+        since.clear();
+        const auto second = runList(lines);
+        StopFailingCalls();
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        EXPECT_TRUE(host.errorLog().isEmpty()) << host.errorLog().join('\n').toStdString();
+        ASSERT_EQ(host.notices().size(), 1) << host.notices().join('\n').toStdString();
+        const QString said = host.notices().first();
+        EXPECT_TRUE(said.startsWith("The record of downloads (" + store + ")")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+        EXPECT_TRUE(host.errorBoxes().isEmpty());
+        EXPECT_EQ(state.counters.Errors.load(), 0);
+        for (const auto& r : second)
+            EXPECT_EQ(r.outcome, c.changed ? Outcome::Downloaded : Outcome::Unchanged)
+                << r.error.toStdString();
+        EXPECT_EQ(since, (std::vector<std::string>{dateOf("a.bin"), dateOf("b.bin")}));
+        const QStringList entries = c.changed ? QStringList{"a (2).bin", "a.bin", "b (2).bin", "b.bin"}
+                                              : QStringList{"a.bin", "b.bin"};
+        EXPECT_EQ(dir.entries(), entries);
+        if (c.harm == Harm::FolderNotWritable)
+            continue; // no record has ever known the files
+        // The next run has its record again, which knows every file.
+        for (const auto& r : runList(lines))
+            EXPECT_EQ(r.outcome, Outcome::Unchanged) << r.error.toStdString();
+        EXPECT_TRUE(host.errorLog().isEmpty()) << host.errorLog().join('\n').toStdString();
+        EXPECT_TRUE(host.notices().isEmpty()) << host.notices().join('\n').toStdString();
+    }
+}
+
 // A cut transfer leaves a ".part" that the next run continues, by what the server answers the range.
 TEST_F(Remember, ACutTransferIsContinuedOrStartedOver) {
     struct Case {
@@ -335,6 +441,9 @@ TEST_F(Remember, ACutTransferIsContinuedOrStartedOver) {
         {"206 from elsewhere", Resource::Ranges::Wrong, false, Outcome::Downloaded},
         {"206 of another version", Resource::Ranges::WrongVersion, false, Outcome::Downloaded},
         {"416", Resource::Ranges::Refuse, false, Outcome::Downloaded},
+        {"206 that names no version, of a changed file", Resource::Ranges::Unnamed, true,
+         Outcome::Downloaded},
+        {"206 of a file of another length", Resource::Ranges::OtherTotal, false, Outcome::Downloaded},
     };
     use(false, true);
     const std::string v1 = randomBytes(200000, 5), v2 = randomBytes(150000, 6);
@@ -362,6 +471,102 @@ TEST_F(Remember, ACutTransferIsContinuedOrStartedOver) {
             EXPECT_EQ(r.resumedFrom, 120000);
         }
     }
+}
+
+// A ".part" that changed after its run left it is never continued nor written into: the file is fetched
+// whole into a new ".part", and the changed one stays as it is.
+TEST_F(Remember, APartChangedBetweenRunsIsLeftAsItIs) {
+    enum class Change { Appended, EditedInPlace, LinkedOutside };
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"5,000 bytes appended", Change::Appended},
+        {"100 bytes edited in place, later", Change::EditedInPlace},
+        {"another name outside the folder (a hard link)", Change::LinkedOutside},
+    };
+    use(false, true);
+    const std::string body = randomBytes(200000, 12);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.clear();
+        QFile::remove(run.recordPath);
+        resource.set(body, "\"a\"");
+        resource.cutAt = 120000;
+        EXPECT_EQ(runOnce().outcome, Outcome::Failed);
+        ASSERT_EQ(dir.entries(), QStringList{"f.bin.part"});
+
+        TempDir outside;
+        const QString part = dir.file("f.bin.part");
+        if (c.change == Change::Appended) {
+            QFile f(part);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(QByteArray(5000, 'A'));
+        } else if (c.change == Change::EditedInPlace) {
+            const QDateTime left = QFileInfo(part).lastModified();
+            QFile f(part);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(50000);
+            f.write(QByteArray(100, 'E'));
+            f.setFileTime(left.addSecs(60), QFileDevice::FileModificationTime);
+        } else {
+            ASSERT_EQ(::link(QFile::encodeName(part).constData(),
+                             QFile::encodeName(outside.file("elsewhere")).constData()),
+                      0);
+        }
+        const QByteArray changed = dir.read("f.bin.part");
+        resource.rangesAsked.clear();
+        const engine::LineRecord r = runOnce();
+        EXPECT_EQ(r.outcome, Outcome::Downloaded) << r.error.toStdString();
+        EXPECT_TRUE(resource.rangesAsked.empty());
+        EXPECT_EQ(dir.read("f.bin"), QByteArray::fromStdString(body));
+        EXPECT_EQ(dir.entries(), (QStringList{"f.bin", "f.bin.part"}));
+        EXPECT_EQ(dir.read("f.bin.part"), changed);
+        if (c.change == Change::LinkedOutside) {
+            EXPECT_EQ(outside.read("elsewhere"), changed);
+        }
+    }
+}
+
+// A store of an earlier version, whose ".part" entries know neither the file's length nor how the ".part"
+// was left, still opens and works: what it does not know counts as unknown.
+TEST_F(Remember, AnOlderRecordStillContinuesItsPart) {
+    use(false, true);
+    const std::string body = randomBytes(200000, 13);
+    resource.set(body, "\"a\"");
+    dir.write("f.bin.part", QByteArray::fromStdString(body.substr(0, 120000)));
+    sqlite3* old = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(run.recordPath).constData(), &old), SQLITE_OK);
+    const QByteArray made = R"sql(
+        CREATE TABLE files(
+            folder TEXT NOT NULL, file TEXT NOT NULL, url TEXT NOT NULL, target TEXT NOT NULL,
+            etag BLOB, last_modified BLOB, size INTEGER NOT NULL, hash BLOB, time INTEGER NOT NULL,
+            PRIMARY KEY(folder, file)) WITHOUT ROWID;
+        CREATE INDEX files_by_url ON files(folder, url, time);
+        CREATE TABLE parts(
+            folder TEXT NOT NULL, part TEXT NOT NULL, url TEXT NOT NULL,
+            etag BLOB, last_modified BLOB, as_sent INTEGER NOT NULL,
+            PRIMARY KEY(folder, part)) WITHOUT ROWID;
+        CREATE UNIQUE INDEX parts_by_url ON parts(folder, url);
+        PRAGMA user_version=1;
+        INSERT INTO parts VALUES(')sql" +
+                            engine::DownloadRecord::FolderKey(dir.path()).toUtf8() + "', 'f.bin.part', '" +
+                            url().toUtf8() + "', CAST('\"a\"' AS BLOB), NULL, 1);";
+    ASSERT_EQ(sqlite3_exec(old, made.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(old);
+    sqlite3_close(old);
+
+    const engine::LineRecord r = runOnce();
+    EXPECT_EQ(r.outcome, Outcome::Resumed) << r.error.toStdString();
+    EXPECT_EQ(r.resumedFrom, 120000);
+    EXPECT_EQ(dir.read("f.bin"), QByteArray::fromStdString(body));
+    EXPECT_TRUE(host.errorLog().isEmpty()) << host.errorLog().join('\n').toStdString();
+    // And it keeps what a cut transfer leaves now.
+    resource.cutAt = 50000;
+    QFile::remove(dir.file("f.bin"));
+    EXPECT_EQ(runOnce().outcome, Outcome::Failed);
+    EXPECT_EQ(runOnce().outcome, Outcome::Resumed);
+    EXPECT_EQ(dir.read("f.bin"), QByteArray::fromStdString(body));
 }
 
 // "Retry Failed Downloads" goes on from where the cut attempt stopped.
