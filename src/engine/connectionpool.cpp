@@ -28,6 +28,7 @@ struct Connection {
     QString host;
     int holders = 0;     // fetches that hold it now
     bool reused = false; // taken again after its first request
+    bool tls = false;
     Clock::time_point idleSince = Clock::now();
     std::optional<microseconds> lastAnswer;
     microseconds slowestAnswer{0};
@@ -47,11 +48,21 @@ struct Closing {
 // What waits on a socket, without reading it.
 enum class Waiting { Bytes, End, Nothing, Error };
 
-Waiting peek(int socket) {
-    char byte = 0;
-    const ssize_t n = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+// The largest TLS record that is only a close message (an encrypted alert with AEAD: its header, the
+// alert, the record's type or explicit nonce, and the tag). Any HTTP reply makes a larger one.
+constexpr ssize_t kLargestTlsClose = 31;
+
+bool peerClosed(int socket) {
+    pollfd p{socket, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
+// Over TLS a server that closes an idle connection sends its close message first: bytes, but no answer.
+Waiting peek(int socket, bool tls) {
+    char bytes[kLargestTlsClose + 1];
+    const ssize_t n = ::recv(socket, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
     if (n > 0)
-        return Waiting::Bytes;
+        return tls && n <= kLargestTlsClose && peerClosed(socket) ? Waiting::End : Waiting::Bytes;
     if (n == 0)
         return Waiting::End;
     return errno == EAGAIN || errno == EWOULDBLOCK ? Waiting::Nothing : Waiting::Error;
@@ -90,12 +101,17 @@ struct ConnectionPool::Impl {
     // closed, they may be the rest of that fetch's reply, and only make its earlier replies doubtful); a
     // connection in error tells nothing, which is no confirmation either.
     void judge(Connection& c, int socket, bool busy) {
-        const Waiting w = peek(socket);
+        const Waiting w = peek(socket, c.tls);
         verdict(c, w == Waiting::Bytes || w == Waiting::Error, w == Waiting::Bytes && !busy);
     }
 
-    // Judges and closes the closed connections that have been quiet long enough (all with force).
+    // Judges the idle connections and closes the closed ones that have been quiet long enough (all with
+    // force). An idle connection is one no fetch holds: its next request is not sent yet, so whatever waits
+    // on it was not asked for.
     void sweep(Clock::time_point now, bool force) {
+        for (auto& [socket, c] : open)
+            if (!c.waiting.empty() && c.holders == 0 && (force || now - c.idleSince >= quietFor(c)))
+                judge(c, socket, false);
         const auto judged = [&](Closing& c) {
             if (!force && (c.connection.holders > 0 || now - c.since < quietFor(c.connection)))
                 return false;
@@ -154,12 +170,13 @@ int ConnectionPool::CloseSocket(void* data, int socket) {
     return ::close(socket);
 }
 
-void ConnectionPool::remember(const QByteArray& ends, int socket, const QString& host) const {
+void ConnectionPool::remember(const QByteArray& ends, int socket, const QString& host, bool tls) const {
     std::lock_guard lock(m_impl->lock);
     Connection& c = m_impl->open[socket];
     c = Connection();
     c.ends = ends;
     c.host = host;
+    c.tls = tls;
     m_impl->byEnds[ends] = socket;
 }
 
@@ -256,13 +273,14 @@ std::shared_ptr<const ReplyTicket> ConnectionPool::carried(int socket) const {
 
 bool ConnectionPool::giveBack(int socket, bool kept) const {
     std::lock_guard lock(m_impl->lock);
+    m_impl->sweep(Clock::now(), false);
     Connection* c = m_impl->find(socket);
     if (!c)
         return false;
     c->holders = std::max(0, c->holders - 1);
     c->idleSince = Clock::now();
     const auto it = m_impl->open.find(socket);
-    if (!kept || it == m_impl->open.end() || c->holders > 0 || !WaitForBytes(socket, microseconds(0)))
+    if (!kept || it == m_impl->open.end() || c->holders > 0 || peek(socket, c->tls) != Waiting::Bytes)
         return false;
     m_impl->verdict(*c, true, true);
     Drop(socket);
@@ -286,8 +304,6 @@ void ConnectionPool::settle(const std::atomic<bool>& stop) const {
         for (const Closing& c : m_impl->closing)
             due = std::max(due, c.since + m_impl->quietFor(c.connection));
         if (due <= now || stop.load()) {
-            for (auto& [socket, c] : m_impl->open)
-                m_impl->judge(c, socket, false);
             m_impl->sweep(now, true);
             return;
         }

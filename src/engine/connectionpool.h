@@ -52,8 +52,8 @@ public:
 
     // The socket of a connection, found by its two ends (the HTTP library tells the ends, not the
     // socket, of a connection it reuses); -1 when unknown. remember() records a new connection's, opened
-    // for host ("name:port").
-    void remember(const QByteArray& ends, int socket, const QString& host) const;
+    // for host ("name:port"), over TLS or not.
+    void remember(const QByteArray& ends, int socket, const QString& host, bool tls) const;
     int socketOf(const QByteArray& ends) const;
     // "local address:port>peer address:port", the key of the two calls above.
     static QByteArray Ends(const char* localAddress, int localPort, const char* peerAddress, int peerPort);
@@ -63,7 +63,8 @@ public:
     // A fetch has taken the connection of this socket for its request. A reused one that holds bytes
     // already is dropped (its replies become doubtful when those are bytes, not just the server's end)
     // and false returned: the fetch must not read them as its answer. A reused one that has been quiet
-    // long enough confirms the replies it carried.
+    // long enough confirms the replies it carried; so does every idle one, looked at whenever a fetch
+    // takes or gives back a connection.
     bool take(int socket, bool reused) const;
     // A reply was read whole from the reused connection that the fetch holds: its ticket, which the
     // connection's verdict decides. Called before giveBack(), so that no other fetch takes the

@@ -498,7 +498,8 @@ int onConnected(void* user, char* peerAddress, char* localAddress, int peerPort,
     if (socket != CURL_SOCKET_BAD) {
         char* address = nullptr;
         curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &address);
-        t->pool->remember(ends, socket, HostKeyOf(QString::fromUtf8(address ? address : "")));
+        const QString url = QString::fromUtf8(address ? address : "");
+        t->pool->remember(ends, socket, HostKeyOf(url), hasScheme(url, QLatin1StringView("https")));
     } else {
         socket = t->pool->socketOf(ends);
         if (socket == CURL_SOCKET_BAD || !ConnectionPool::HasPorts(socket, localPort, peerPort))
