@@ -130,6 +130,20 @@ LineOutcome failed(QString error) {
     return o;
 }
 
+// Whatever goes wrong inside one line (even an allocation that fails) ends that line as a failure and
+// nothing more: the counters stay true and the run goes on.
+template <typename F> LineOutcome withinLine(F&& attempt) {
+    try {
+        return attempt();
+    } catch (const std::bad_alloc&) {
+        return failed(QStringLiteral("Out of memory"));
+    } catch (const std::exception& e) {
+        return failed(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return failed(QStringLiteral("Unexpected failure"));
+    }
+}
+
 bool createTransferFile(RunContext& run, NameClaims::Reservation& names, TransferFile& file, bool locked) {
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         if (file.create(names.transferPath(), locked))
@@ -452,21 +466,16 @@ LineRecord fetchAgain(RunContext& run, HeldLines::Line& held) {
     LineOutcome outcome;
     int attempts = 0;
     if (!run.state.StopRequested.load()) {
-        try {
+        outcome = withinLine([&] {
             LineMemory memory(run.state.record, held.options.skipUnchanged, held.options.resume,
                               held.options.saveFolder, held.requestUrl, held.memoryTarget);
             TransferBoard::Slot slot(run.state.board, record.lineNumber, held.outputName);
-            outcome =
+            LineOutcome o =
                 attemptLine(run, held.options, targetPath, requestFor(run, held.options, held.requestUrl),
                             memory, slot, attempts, &saved);
-            slot.finish(OutcomeText(outcome.ok ? record.outcome : LineRecord::Outcome::Failed));
-        } catch (const std::bad_alloc&) {
-            outcome = failed(QStringLiteral("Out of memory"));
-        } catch (const std::exception& e) {
-            outcome = failed(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            outcome = failed(QStringLiteral("Unexpected failure"));
-        }
+            slot.finish(OutcomeText(o.ok ? record.outcome : LineRecord::Outcome::Failed));
+            return o;
+        });
     }
     if (outcome.ok) {
         if (record.outcome == LineRecord::Outcome::Unchanged && outcome.replaced)
@@ -550,9 +559,7 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     std::optional<HeldLines::Line> held;
     bool counted = false;
     int attempts = 0;
-    // Whatever goes wrong inside one line (even an allocation that fails) ends that line as a failure
-    // and nothing more: the counters stay true and the run goes on.
-    try {
+    outcome = withinLine([&] {
         if (!parallel)
             run.host.startReport(line);
         const DownloadOptions options = run.options.snapshot();
@@ -572,18 +579,13 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         slot.emplace(run.state.board, lineNumber, outputName);
         ++counters.Downloading;
         counted = true;
-        outcome = attemptLine(run, options, targetPath, requestFor(run, options, requestUrl), memory, *slot,
-                              attempts);
-        if (outcome.ok && !outcome.unconfirmed.empty())
-            held = HeldLines::Line{
-                {}, std::move(outcome.unconfirmed), requestUrl, options, outputName, memoryTarget};
-    } catch (const std::bad_alloc&) {
-        outcome = failed(QStringLiteral("Out of memory"));
-    } catch (const std::exception& e) {
-        outcome = failed(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        outcome = failed(QStringLiteral("Unexpected failure"));
-    }
+        LineOutcome o = attemptLine(run, options, targetPath, requestFor(run, options, requestUrl), memory,
+                                    *slot, attempts);
+        if (o.ok && !o.unconfirmed.empty())
+            held =
+                HeldLines::Line{{}, std::move(o.unconfirmed), requestUrl, options, outputName, memoryTarget};
+        return o;
+    });
     if (counted)
         --counters.Downloading;
 
