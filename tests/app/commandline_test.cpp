@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <pty.h>
+#include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
 
@@ -44,6 +45,25 @@ QString readBack(std::FILE* file) {
         bytes.append(buf, qsizetype(n));
     std::fclose(file);
     return QString::fromUtf8(bytes);
+}
+
+// Whether the record of downloads in that file names a ".part" for the URL, as committed. Read only, so
+// that the program that writes it goes on undisturbed.
+bool RecordNamesPart(const QString& store, const QString& url) {
+    sqlite3* db = nullptr;
+    bool named = false;
+    if (sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* query = nullptr;
+        const QByteArray key = url.toUtf8();
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM parts WHERE url = ?1", -1, &query, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(query, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT) == SQLITE_OK)
+            named = sqlite3_step(query) == SQLITE_ROW;
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return named;
 }
 
 // beforeRun and afterRun are called just around the run, when everything else is set up or not yet read.
@@ -396,19 +416,20 @@ TEST_F(CommandLineRun, KilledTwiceThenContinuedToAWholeFile) {
         QProcess ornivex;
         ornivex.start(program.file("ornivex"), arguments);
         ASSERT_TRUE(ornivex.waitForStarted());
-        // Killed once the .part holds well more than it did: the write buffer is never all of it.
+        // Killed once the .part holds well more than it did (the write buffer is never all of it) and the
+        // record names it (a kill before that leaves a ".part" that no run continues).
         const qint64 before = partSize;
-        for (int i = 0; i < 1000 && partSize < before + (1 << 19); ++i) {
+        for (int i = 0; i < 6000 && (partSize < before + (1 << 19) ||
+                                     !RecordNamesPart(program.file("downloads.sqlite"), url("/big.bin")));
+             ++i) {
             QThread::msleep(10);
             partSize = QFileInfo(folder.file("big.bin.part")).size();
         }
-        // A transfer is named in the record once it has gone on for a moment (a kill before that leaves
-        // a ".part" that no run continues).
-        QThread::msleep(500);
         ornivex.kill();
         ASSERT_TRUE(ornivex.waitForFinished());
         partSize = QFileInfo(folder.file("big.bin.part")).size();
         ASSERT_GT(partSize, before + (1 << 19)) << "run " << run;
+        ASSERT_TRUE(RecordNamesPart(program.file("downloads.sqlite"), url("/big.bin"))) << "run " << run;
         EXPECT_EQ(folder.entries(), QStringList{"big.bin.part"});
     }
     const Captured last = runIn(arguments, {}, {}, program.file("ornivex"));
@@ -623,16 +644,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, CommandLineSignal, ::testing::Values(SIGINT, S
                          [](const auto& info) { return info.param == SIGINT ? "Interrupt" : "Terminate"; });
 
 TEST_F(CommandLineRun, AClosedOutputDoesNotEndTheRun) {
-    server.route("/late/", [](const Request& r, Connection& c) {
-        c.sleepMs(300); // the reader has gone by now
+    // The reader takes one line and closes its end, then leaves a mark; only then do the late lines come.
+    const std::string gone = files.file("reader-gone").toStdString();
+    server.route("/late/", [gone](const Request& r, Connection& c) {
+        for (int i = 0; i < 3000 && !QFileInfo::exists(QString::fromStdString(gone)); ++i)
+            c.sleepMs(10);
         c.respond("HTTP/1.1 200 OK", r.target);
     });
     files.write("list.txt",
                 (url("/ok/a.txt") + "\n" + url("/late/b.txt") + "\n" + url("/late/c.txt")).toUtf8());
     QProcess shell;
     shell.setWorkingDirectory(folder.path());
-    shell.start("bash", {"-c", "\"$0\" --download \"$1\" 2>&1 | head -1; exit ${PIPESTATUS[0]}",
-                         QStringLiteral(ORNIVEX_EXECUTABLE), files.file("list.txt")});
+    shell.start("bash",
+                {"-c",
+                 "\"$0\" --download \"$1\" 2>&1 | { head -1; exec 0<&-; : >\"$2\"; }; "
+                 "exit ${PIPESTATUS[0]}",
+                 QStringLiteral(ORNIVEX_EXECUTABLE), files.file("list.txt"), files.file("reader-gone")});
     ASSERT_TRUE(shell.waitForFinished(60000));
     EXPECT_EQ(shell.exitCode(), 0);
     EXPECT_EQ(shell.readAllStandardOutput().count('\n'), 1);

@@ -70,7 +70,7 @@ TEST(Scheduler, AHeldCountdownStartsAgainWhenTheRunEndsWhileTheScheduleIsSet) {
     Scheduler s(10);
     QSignalSpy due(&s, &Scheduler::due);
     s.confirm(2, false);
-    ASSERT_TRUE(due.wait(2000));
+    ASSERT_TRUE(due.wait(30000));
     s.hold();
     EXPECT_FALSE(TimerOf(s)->isActive());
     s.runEnded();

@@ -144,6 +144,28 @@ protected:
     }
     QString url() const { return qs(http.url("/f.bin")); }
 
+    // Waits until the run's transfer has taken in that much of the file (a continued one counting from
+    // where it went on): a stop from then on keeps all of it in the ".part".
+    bool waitReceived(qint64 bytes) {
+        for (int i = 0; i < 6000; ++i) {
+            for (const engine::TransferView& view : state.board.snapshot())
+                if (!view.ended && view.received >= bytes)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // Waits until the record names the URL's ".part", as committed.
+    bool waitPartRecorded() {
+        engine::DownloadRecord record(run.recordPath);
+        for (int i = 0; i < 6000; ++i) {
+            if (record.part(engine::DownloadRecord::FolderKey(dir.path()), url()))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
     TempDir records; // the data folder, apart from the save folder
     Resource resource;
 };
@@ -590,15 +612,15 @@ TEST_F(Remember, StoppedTwiceThenWhole) {
     use(false, true);
     const std::string body = randomBytes(400000, 8);
     resource.set(body, "\"a\"");
+    qint64 cut = 0;
     for (const int at : {100000, 150000}) {
         resource.cutAt = at;
         resource.stall = true;
         host.reset();
         list.setLines({url()});
         engine::TDownloader::Start(run);
-        while (resource.cutAt >= 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cut += at;
+        EXPECT_TRUE(waitReceived(cut));
         state.StopRequested = true;
         ASSERT_TRUE(host.waitFinished());
         state.StopRequested = false;
@@ -621,9 +643,8 @@ TEST_F(Remember, APartBeingWrittenIsNotContinuedByAnotherRun) {
     resource.stall = true;
     list.setLines({url()});
     engine::TDownloader::Start(run);
-    while (resource.cutAt >= 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400)); // long enough to be in the record
+    EXPECT_TRUE(waitReceived(100000));
+    EXPECT_TRUE(waitPartRecorded());
 
     engine::RunState otherState;
     RecordingHost otherHost;

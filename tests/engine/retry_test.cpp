@@ -115,8 +115,10 @@ TEST_F(Retry, OnlyFailuresThatMayPassAreTriedAgainAndOnlyTheLastIsLogged) {
 }
 
 TEST_F(Retry, AThrottledHostIsLeftAloneByEveryWorker) {
-    // Line 1 is throttled; worker 2 is busy with the slow line 2 meanwhile and then takes line 3, which
-    // must wait for the host's pause as well.
+    // Line 1 is throttled; worker 2 is busy with line 2 until the run has taken in the answer (it then
+    // lowers the host's limit, and the pause follows at once), and then takes line 3, which must wait for
+    // the host's pause as well.
+    const QString key = "127.0.0.1:" + QString::number(http.port());
     std::mutex mutex;
     std::vector<std::pair<std::string, Clock::time_point>> seen;
     std::atomic<bool> throttled{false};
@@ -128,7 +130,8 @@ TEST_F(Retry, AThrottledHostIsLeftAloneByEveryWorker) {
         if (r.target == "/1" && !throttled.exchange(true))
             return (void)c.respond("HTTP/1.1 429 Too Many Requests", "", {"Retry-After: 2"});
         if (r.target == "/2")
-            c.sleepMs(300);
+            for (int i = 0; i < 3000 && state.waits.loweredLimit(key) == 0; ++i)
+                c.sleepMs(10);
         c.respond("HTTP/1.1 200 OK", r.target);
     });
     list.setLines({qs(http.url("/1")), qs(http.url("/2")), qs(http.url("/3"))});
@@ -153,10 +156,13 @@ TEST_F(Retry, AThrottledHostIsLeftAloneByEveryWorker) {
 
 TEST_F(Retry, StopEndsAWaitAtOnce) {
     route("/", [](const Request&, Connection& c) {
-        c.respond("HTTP/1.1 503 Service Unavailable", "", {"Retry-After: 30"});
+        c.respond("HTTP/1.1 503 Service Unavailable", "", {"Retry-After: 60"});
     });
+    // The stop comes once the run has taken in the answer and is about to wait for the host.
     std::thread stopper([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const QString key = "127.0.0.1:" + QString::number(http.port());
+        for (int i = 0; i < 6000 && state.waits.loweredLimit(key) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         state.StopRequested = true;
     });
     QElapsedTimer clock;
@@ -165,7 +171,7 @@ TEST_F(Retry, StopEndsAWaitAtOnce) {
     const qint64 elapsed = clock.elapsed();
     stopper.join();
 
-    EXPECT_LT(elapsed, 5000);
+    EXPECT_LT(elapsed, 30000) << "the stop waited for the pause";
     EXPECT_EQ(http.requestCount(), 1);
     EXPECT_EQ(state.counters.Errors.load(), 1);
     const auto records = state.report.records();

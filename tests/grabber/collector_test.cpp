@@ -6,6 +6,7 @@
 
 #include <QStringEncoder>
 #include <QThread>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -42,11 +43,12 @@ public:
         std::lock_guard lock(m_mutex);
         return finishedCalls;
     }
-    // The held batches are judged, and the next ones at once.
-    void release() {
+    // The held batches are judged, and the next ones at once; returns how many had been handed over.
+    size_t release() {
         std::lock_guard lock(m_mutex);
         holdBatches = false;
         held.clear();
+        return batchSizes.size();
     }
 
     std::atomic<bool> holdBatches{false};
@@ -119,48 +121,62 @@ TEST_F(Crawl, HandsLinksOverInBatches) {
         EXPECT_LE(size, TCollector::kMaxBatchValues);
 }
 
+// Polls until the condition holds; the deadline only bounds a hang.
+template <typename Condition> bool Eventually(Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 class HeldCrawl : public Crawl {
 protected:
-    // Starts a crawl of a long page whose batches the host keeps unjudged, and waits until the collector
-    // has handed over as many as may wait.
-    void startHeld() {
+    // Starts a crawl of a page of that many links whose batches the host keeps unjudged, and waits until
+    // the collector has handed over as many as may wait.
+    bool startHeld(int values) {
+        for (int i = 0; i < values; ++i)
+            expected.append(qs(server.url("/p" + std::to_string(i))));
         std::string body;
-        for (int i = 0; i < kValues; ++i)
+        for (int i = 0; i < values; ++i)
             body += "<a href=\"p" + std::to_string(i) + "\">";
         page("/many.html", body);
         host->holdBatches = true;
         threads.start(stop,
                       [this] { TCollector(request(qs(server.url("/many.html"))), stop, host).Execute(); });
-        for (int i = 0; i < 1000 && host->batchCount() < size_t(TCollector::kBatchesInFlight); ++i)
-            QThread::msleep(10);
-        QThread::msleep(200); // time enough for more batches, were the collector not waiting
+        return Eventually([&] { return host->batchCount() >= size_t(TCollector::kBatchesInFlight); });
     }
 
-    static constexpr int kValues = 3 * TCollector::kMaxBatchValues;
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+    QStringList expected;
     CrawlThreads threads;
 };
 
+// The first batches hold at most kBatchValues each, so values are left over for a batch that cannot go
+// while they wait: the collector ends up waiting for room. Wherever the stop finds it, in its last values
+// or in that wait, the crawl ends, and nothing more is handed over.
 TEST_F(HeldCrawl, StopEndsTheWaitForRoom) {
-    startHeld();
-    EXPECT_EQ(host->batchCount(), size_t(TCollector::kBatchesInFlight));
-    threads.stopAll();
+    ASSERT_TRUE(startHeld(TCollector::kBatchesInFlight * TCollector::kBatchValues + 1));
+    threads.stopAll(); // returns once the collector has
     EXPECT_EQ(host->finishedCalls, 1);
     EXPECT_TRUE(host->outcome.stopped);
     EXPECT_EQ(host->batchCount(), size_t(TCollector::kBatchesInFlight));
 }
 
-TEST_F(HeldCrawl, ValuesGatherIntoLargerBatchesWhileTheUiIsBusy) {
-    startHeld();
-    EXPECT_EQ(host->batchCount(), size_t(TCollector::kBatchesInFlight));
-    host->release();
-    for (int i = 0; i < 1000 && host->finishedCount() == 0; ++i)
-        QThread::msleep(10);
-    EXPECT_EQ(host->finishedCount(), 1);
+// How large the batch after the wait grows depends on how far the collector got meanwhile, which nothing
+// reports; what holds whatever the timing is that no batch goes while the held ones wait, and that every
+// value then arrives once, in order, in batches of at most kMaxBatchValues.
+TEST_F(HeldCrawl, WaitingBatchesHoldTheRestBackUntilJudged) {
+    constexpr int kValues = 3 * TCollector::kMaxBatchValues;
+    ASSERT_TRUE(startHeld(kValues));
+    EXPECT_EQ(host->release(), size_t(TCollector::kBatchesInFlight));
+    ASSERT_TRUE(Eventually([&] { return host->finishedCount() == 1; }));
     EXPECT_FALSE(host->outcome.stopped);
-    ASSERT_EQ(host->links.size(), kValues);
-    EXPECT_EQ(host->links[kValues - 1], qs(server.url("/p" + std::to_string(kValues - 1))));
-    EXPECT_EQ(host->batchSizes[2], TCollector::kMaxBatchValues);
+    EXPECT_EQ(host->links, expected);
+    for (int size : host->batchSizes)
+        EXPECT_LE(size, TCollector::kMaxBatchValues);
 }
 
 TEST_F(Crawl, StopBeforeTheStartFetchesNothing) {

@@ -58,13 +58,14 @@ protected:
         request.url = url;
         request.userAgent = userAgent;
         request.network.connectTimeoutSec = 5;
-        request.network.stallTimeoutSec = 2;
+        request.network.stallTimeoutSec = stallTimeoutSec;
         request.limit = limit;
         return FetchPageText(request, stop, [this](const QString& to) { redirects.append(to); });
     }
 
     TestServer server;
     std::atomic<bool> stop{false};
+    int stallTimeoutSec = 2;
     QStringList redirects;
 };
 
@@ -160,13 +161,18 @@ TEST_F(PageFetch, StopsAtTheLimitAndSaysSo) {
 }
 
 TEST_F(PageFetch, StopEndsAStalledFetch) {
-    server.route("/slow", [](const Request&, Connection& c) {
+    std::atomic<bool> sent{false};
+    server.route("/slow", [&](const Request&, Connection& c) {
         c.write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n<a href=\"x\">");
-        for (int i = 0; i < 600 && !c.peerClosed(); ++i)
+        sent = true;
+        for (int i = 0; i < 6000 && !c.peerClosed(); ++i)
             c.sleepMs(10);
     });
-    std::thread stopper([this] {
-        QThread::msleep(300);
+    stallTimeoutSec = 60; // only the stop ends this fetch, however late it comes
+    // The stop comes once the fetch is under way.
+    std::thread stopper([&] {
+        for (int i = 0; i < 6000 && !sent; ++i)
+            QThread::msleep(5);
         stop = true;
     });
     const PageText page = fetch(qs(server.url("/slow")));

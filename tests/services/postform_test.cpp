@@ -6,6 +6,9 @@
 #include "testproxy.h"
 
 #include <QElapsedTimer>
+#include <QTest>
+#include <atomic>
+#include <memory>
 
 namespace ornivex::test {
 namespace {
@@ -47,14 +50,11 @@ TEST_F(PostFormTest, TheReplyIsTheBodyWhateverTheStatusDecodedByItsCharset) {
 TEST_F(PostFormTest, ALongFormGoesInOneRequestWithoutWaitingForAContinue) {
     answer("/form", "OK");
     const QString text(10000, u'é');
-    QElapsedTimer clock;
-    clock.start();
     const services::PostResult result =
         PostForm(url("/form"), {QStringLiteral("feedback=") + text}, 5000, ca());
-    EXPECT_LT(clock.elapsed(), 900); // libcurl would wait a second for "100 Continue"
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     const Request r = server.requests().at(0);
-    EXPECT_FALSE(r.hasHeader("Expect"));
+    EXPECT_FALSE(r.hasHeader("Expect")); // with "100-continue" libcurl would wait a second for the answer
     EXPECT_EQ(formFields(r.body), QStringList{QStringLiteral("feedback=") + text});
 }
 
@@ -85,14 +85,20 @@ TEST_F(PostFormTest, OnlyHttpsWithATrustedCertificateIsAskedAndARedirectIsNotFol
 }
 
 TEST_F(PostFormTest, AServiceThatAcceptsButNeverAnswersTimesOut) {
-    server.route("/slow", [](const Request&, Connection& c) { c.sleepMs(5000); });
+    // Silent for a minute unless the client leaves first.
+    auto left = std::make_shared<std::atomic<bool>>(false);
+    server.route("/slow", [left](const Request&, Connection& c) {
+        for (int i = 0; i < 6000 && !c.peerClosed(); ++i)
+            c.sleepMs(10);
+        *left = c.peerClosed();
+    });
     QElapsedTimer clock;
     clock.start();
     const services::PostResult result = PostForm(url("/slow"), {QStringLiteral("a=1")}, 200, ca());
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_GE(clock.elapsed(), 200);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(*left); }, 30000)) << "the client waited for the server";
 }
 
 // The maker services go through the user's proxy too, in a tunnel (they are https only); a refused

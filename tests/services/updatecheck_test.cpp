@@ -9,7 +9,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -239,12 +238,15 @@ TEST_F(UpdateCheckTest, TheImportantBoxComesBeforeTheNoticeIsDecidedAndABlankMes
 }
 
 TEST_F(UpdateCheckTest, AServiceThatCannotBeReachedSafelyIsRecordedAndNothingIsRead) {
-    // Stalls long after the check has given up.
-    server.route(kPath, [](const Request&, Connection& c) { c.sleepMs(3000); });
-    QElapsedTimer clock;
-    clock.start();
+    // Silent for a minute unless the check gives up first.
+    auto left = std::make_shared<std::atomic<bool>>(false);
+    server.route(kPath, [left](const Request&, Connection& c) {
+        for (int i = 0; i < 6000 && !c.peerClosed(); ++i)
+            c.sleepMs(10);
+        *left = c.peerClosed();
+    });
     auto checker = check(300);
-    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(*left); }, 30000)) << "the check waited for the service";
     EXPECT_TRUE(checker->errors().CheckErrorLog().startsWith(QStringLiteral("HTTPS Response:\r")))
         << checker->errors().CheckErrorLog().toStdString();
     EXPECT_FALSE(checker->NoticeDue());
@@ -303,12 +305,12 @@ TEST_F(UpdateCheckTest, ACheckOnItsOwnThreadPublishesItsResultsWhenItFinishes) {
         boxOnOtherThread = QThread::currentThreadId() != testThread;
     };
     const std::shared_ptr<TChecker> checker = TChecker::Start(s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return checker->CheckFinished(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checker->CheckFinished(); }, 30000));
     EXPECT_TRUE(boxOnOtherThread);
     EXPECT_TRUE(checker->NoticeDue());
     EXPECT_EQ(checker->AnnouncedUrl(), QStringLiteral("https://dl.example/ornivex.zip"));
     // The thread lets go of the checker once it is done.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return checker.use_count() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return checker.use_count() == 1; }, 30000));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 namespace {
 
 std::atomic<int> slowLookupMs{0};
+std::atomic<int> slowLookupsBegun{0};
 std::atomic<int> loopbackSeen{0};
 std::atomic<int> loopbackFailAt{0};
 std::atomic<int> loopbackError{0};
@@ -26,6 +27,10 @@ namespace ornivex::test {
 
 void SetSlowLookupMs(int ms) {
     slowLookupMs = ms;
+}
+
+int SlowLookupsBegun() {
+    return slowLookupsBegun.load();
 }
 
 void FailNthLoopbackLookup(int n, int error) {
@@ -47,6 +52,7 @@ extern "C" int getaddrinfo(const char* node, const char* service, const struct a
     using Real = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
     static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getaddrinfo"));
     if (endsWith(node, ".slow.test")) {
+        ++slowLookupsBegun;
         std::this_thread::sleep_for(std::chrono::milliseconds(slowLookupMs.load()));
         return EAI_NONAME;
     }

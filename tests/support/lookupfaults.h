@@ -8,6 +8,8 @@
 namespace ornivex::test {
 
 void SetSlowLookupMs(int ms);
+// How many ".slow.test" lookups have begun since the program started.
+int SlowLookupsBegun();
 // The n-th lookup of a ".loopback.test" name from now on fails with the resolver's error code (EAI_*);
 // 0 fails none.
 void FailNthLoopbackLookup(int n, int error);

@@ -94,11 +94,13 @@ public:
     }
 
     bool peerClosed() override {
-        pollfd p{m_fd, POLLIN, 0};
+        // POLLRDHUP also tells a close that came after bytes nobody read, such as a TLS close message.
+        pollfd p{m_fd, POLLIN | POLLRDHUP, 0};
         if (::poll(&p, 1, 0) <= 0)
             return false;
         char c;
-        return ::recv(m_fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0 || (p.revents & (POLLHUP | POLLERR));
+        return (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) ||
+               ::recv(m_fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
     }
 
     void holdSmallWrites() override {

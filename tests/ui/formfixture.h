@@ -67,7 +67,7 @@ protected:
         m_form = std::make_unique<ui::TAppForm>(environment);
         m_form->show();
         m_form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get(), 30000));
         return *m_form;
     }
 
@@ -121,7 +121,8 @@ protected:
         urlList()->setPlainText(urls.join(u'\n'));
     }
 
-    template <typename Condition> static bool waitFor(Condition condition, int timeoutMs = 15000) {
+    // The time-out only bounds a hang: a busy machine may take long for what is certain to come.
+    template <typename Condition> static bool waitFor(Condition condition, int timeoutMs = 30000) {
         return QTest::qWaitFor(condition, timeoutMs);
     }
     bool waitForRunEnd() {

@@ -44,9 +44,8 @@ protected:
         urlField(w)->setText(url);
         startButton(w)->click();
     }
-    bool waitIdle(ui::TFormURLGrabber* w, int timeoutMs = 20000) {
-        return waitFor([&] { return startButton(w)->text() == "START" && startButton(w)->isEnabled(); },
-                       timeoutMs);
+    bool waitIdle(ui::TFormURLGrabber* w) {
+        return waitFor([&] { return startButton(w)->text() == "START" && startButton(w)->isEnabled(); });
     }
     int runningThreads() { return form().session().grabs().running(); }
     QStringList listLines() { return urlList()->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
@@ -57,9 +56,12 @@ protected:
         });
     }
     // A page that the probe gets at once and the crawl only after release: its first part, then a blank
-    // every half second (so that no stall rule ends it), then the rest.
-    void slowPage(const std::string& path, std::string first, std::string rest, std::atomic<bool>& release) {
+    // every half second (so that no stall rule ends it), then the rest. Returns a flag that is raised when
+    // the crawl's fetch leaves before release.
+    std::shared_ptr<std::atomic<bool>> slowPage(const std::string& path, std::string first, std::string rest,
+                                                std::atomic<bool>& release) {
         auto requests = std::make_shared<std::atomic<int>>(0);
+        auto abandoned = std::make_shared<std::atomic<bool>>(false);
         server.route(path, [=, &release](const Request&, Connection& c) {
             if ((*requests)++ == 0) {
                 c.respond("HTTP/1.1 200 OK", first + rest);
@@ -70,8 +72,11 @@ protected:
                 c.sleepMs(500);
                 c.write(" ");
             }
+            if (!release && c.peerClosed())
+                *abandoned = true;
             c.write(rest);
         });
+        return abandoned;
     }
 };
 
@@ -281,7 +286,8 @@ TEST_F(GrabberTest, TwoWindowsCrawlAtOnceEachWithItsOwnScopeFilterAndCount) {
 
 TEST_F(GrabberTest, StopDuringASlowPageAbandonsItsFetch) {
     std::atomic<bool> release{false};
-    slowPage("/slow.html", "<a href=\"early.html\">", "<a href=\"late.html\">", release);
+    const auto abandoned =
+        slowPage("/slow.html", "<a href=\"early.html\">", "<a href=\"late.html\">", release);
     ui::TFormURLGrabber* w = openGrabber();
     start(w, url("/slow.html"));
     ASSERT_TRUE(
@@ -290,7 +296,8 @@ TEST_F(GrabberTest, StopDuringASlowPageAbandonsItsFetch) {
     EXPECT_EQ(startButton(w)->text(), "Stopping...");
     EXPECT_FALSE(startButton(w)->isEnabled());
     startButton(w)->click(); // a disabled button: nothing happens
-    ASSERT_TRUE(waitIdle(w, 5000));
+    ASSERT_TRUE(waitIdle(w));
+    EXPECT_TRUE(waitFor([&] { return bool(*abandoned); })) << "the page was read to its end";
     EXPECT_EQ(statusText(), "0 new links added");
     EXPECT_EQ(grabberStatus(w), "");
     EXPECT_EQ(listLines(), QStringList{"https://kept.example/list-line"});
@@ -299,14 +306,18 @@ TEST_F(GrabberTest, StopDuringASlowPageAbandonsItsFetch) {
 
 TEST_F(GrabberTest, ClosingTheWindowDuringACrawlStopsItWithoutTouchingTheWindow) {
     std::atomic<bool> release{false};
-    slowPage("/slow.html", "<a href=\"early.html\">", "<a href=\"late.html\">", release);
+    const auto abandoned =
+        slowPage("/slow.html", "<a href=\"early.html\">", "<a href=\"late.html\">", release);
     QPointer<ui::TFormURLGrabber> w = openGrabber();
     start(w, url("/slow.html"));
     ASSERT_TRUE(
         waitFor([&] { return grabberStatus(w).startsWith("Loading: ") && server.requestCount() == 2; }));
+    form().ShowStatusText("-");
     w->close();
-    ASSERT_TRUE(waitFor([&] { return w.isNull() && runningThreads() == 0; }, 5000));
-    QTest::qWait(50); // what the ended crawl posted has been run
+    // The crawl's count comes last of all it posts: once it shows, nothing of the crawl is left to come.
+    ASSERT_TRUE(waitFor([&] { return w.isNull() && statusText() == "0 new links added"; }));
+    EXPECT_TRUE(waitFor([&] { return runningThreads() == 0 && bool(*abandoned); }))
+        << "the page was read to its end";
     EXPECT_EQ(listLines(), QStringList{"https://kept.example/list-line"});
     // The main window and a new grabber work on.
     page("/next.html", "<a href=\"next-link.html\">");

@@ -243,7 +243,7 @@ TEST_F(KeysTest, AltAndALetterNeverTypesIntoAField) {
     for (QWidget* field : fields) {
         SCOPED_TRACE(field->objectName().toStdString());
         field->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(field->window(), 30000));
         field->setFocus();
         auto text = [field] {
             if (auto* memo = qobject_cast<QPlainTextEdit*>(field))

@@ -36,10 +36,10 @@ protected:
         for (int i = 0; i < 3; ++i) {
             if (openMenu()) {
                 press("Escape");
-                waitFor([&] { return !openMenu(); }, 10000);
+                waitFor([&] { return !openMenu(); });
             } else if (form().menuBar()->activeAction()) {
                 press("Escape");
-                waitFor([&] { return !form().menuBar()->activeAction(); }, 10000);
+                waitFor([&] { return !form().menuBar()->activeAction(); });
             }
         }
     }
@@ -78,14 +78,14 @@ TEST_F(RealKeysTest, AltAndALetterAndF10OpenTheMenusAndTypeNothing) {
     for (const auto& [keys, menu] : cases) {
         SCOPED_TRACE(keys);
         press(keys);
-        EXPECT_TRUE(waitFor([&] { return openMenu() == menu; }, 10000));
+        EXPECT_TRUE(waitFor([&] { return openMenu() == menu; }));
         leaveMenus();
         ASSERT_FALSE(openMenu());
     }
     // Alt alone puts the keyboard into the menu bar; Down opens the first menu.
     press("alt");
     press("Down");
-    EXPECT_TRUE(waitFor([&] { return openMenu() == menus[0]->menu(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return openMenu() == menus[0]->menu(); }));
     leaveMenus();
 
     // Nothing reached the list, which still has the focus and types as before.
@@ -110,11 +110,11 @@ TEST_F(RealKeysTest, TheWindowsStayInsideTheScreenAndGrabbersOpenApart) {
     std::vector<ui::TFormURLGrabber*> grabbers;
     for (int i = 0; i < 2; ++i) {
         f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f, 30000));
         press("ctrl+g");
         ASSERT_TRUE(waitFor([&] { return f.findChildren<ui::TFormURLGrabber*>().size() == i + 1; }));
         grabbers.push_back(f.findChildren<ui::TFormURLGrabber*>().constLast());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(grabbers.back()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grabbers.back(), 30000));
     }
     EXPECT_EQ(grabbers[1]->frameGeometry().topLeft() - grabbers[0]->frameGeometry().topLeft(),
               QPoint(30, 30));

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
 #include <atomic>
@@ -104,8 +105,8 @@ TEST_F(ScheduleTest, TheWindowShowsTheIntervalAndTheRangeTheTimerCanHold) {
 TEST_F(ScheduleTest, RunsRepeatOneIntervalAfterTheEndOfThePreviousRun) {
     startScheduledForm();
     hold = true;
-    confirm(QStringLiteral("20")); // 200 ms
-    const qint64 confirmed = m_clock.elapsed();
+    const qint64 confirmed = m_clock.elapsed(); // the countdown starts after this
+    confirm(QStringLiteral("20"));              // 200 ms
     EXPECT_TRUE(form().session().scheduler().active());
     EXPECT_TRUE(timer()->isActive());
     EXPECT_EQ(timer()->interval(), 20 * kSecondMs);
@@ -117,16 +118,15 @@ TEST_F(ScheduleTest, RunsRepeatOneIntervalAfterTheEndOfThePreviousRun) {
     EXPECT_TRUE(form().session().run().going());
     EXPECT_FALSE(timer()->isActive());
 
-    // Running -> Waiting at the run's end; the next run comes one interval after it.
+    // Running -> Waiting at the run's end; the next run comes one interval after it. The run lasts most
+    // of an interval, so that one counted from the tick would end soon after the run.
     QTest::qWait(150);
+    const qint64 released = m_clock.elapsed(); // the run ends after this
     hold = false;
     ASSERT_TRUE(waitForRunEnd());
-    const qint64 ended = m_clock.elapsed();
     EXPECT_TRUE(timer()->isActive());
     ASSERT_TRUE(waitFor([&] { return requests() == 2; }));
-    // Counted from the end of the run, not from the tick that started it (that would be ~50 ms here);
-    // the slack covers the polling of the wait above.
-    EXPECT_GE(requestTime(1) - ended, 20 * kSecondMs - 30);
+    EXPECT_GE(requestTime(1) - released, 20 * kSecondMs - 5);
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(desktop.beeps, 2);
 }
@@ -143,8 +143,10 @@ TEST_F(ScheduleTest, StartNowDuringARunStartsNoSecondRunAndTheTimerCountsFromOk)
     EXPECT_EQ(startButton()->text(), QStringLiteral("STOP"));
 
     // Ticks during the run do nothing; the timer keeps running.
-    QTest::qWait(400);
+    QSignalSpy ticks(timer(), &QTimer::timeout);
+    ASSERT_TRUE(waitFor([&] { return ticks.count() >= 2; }));
     EXPECT_EQ(requests(), 1);
+    EXPECT_TRUE(form().session().run().going());
     EXPECT_TRUE(timer()->isActive());
 
     hold = false;
@@ -173,9 +175,11 @@ TEST_F(ScheduleTest, ARefusedStartHoldsTheScheduleUntilOkOrStop) {
     ASSERT_TRUE(waitFor([&] { return !desktop.messages().empty(); }));
     EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("WARNING"));
     EXPECT_TRUE(form().session().scheduler().active());
-    EXPECT_FALSE(timer()->isActive());
     EXPECT_FALSE(form().session().run().going());
-    QTest::qWait(150);
+    // Once whatever the refused start posted has run, the timer is still stopped: no tick comes to refuse
+    // again.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(timer()->isActive());
     EXPECT_EQ(desktop.messages().size(), 1u);
 
     // The window still offers "STOP" and shows the interval; "OK" leaves Held for Waiting.
@@ -235,10 +239,10 @@ TEST_F(ScheduleTest, TheSecondButtonFollowsTheScheduleWhileTheWindowIsOpen) {
         auto* second = d.findChild<QPushButton*>(QStringLiteral("Button2"));
         captions << second->text();
         form().session().scheduler().confirm(1000, false);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return second->text() == QStringLiteral("STOP"); }, 2000));
+        EXPECT_TRUE(waitFor([&] { return second->text() == QStringLiteral("STOP"); }));
         captions << second->text();
         form().session().scheduler().cancel();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return second->text() == QStringLiteral("Cancel"); }, 2000));
+        EXPECT_TRUE(waitFor([&] { return second->text() == QStringLiteral("Cancel"); }));
         captions << second->text();
     });
     EXPECT_EQ(captions,

@@ -69,9 +69,9 @@ TEST_F(UpdateNoticeTest, AnAnnouncedVersionRaisesTheNoticeAfterTheImportantBox) 
               QStringLiteral("Click to download Ornivex 3.4"));
     EXPECT_TRUE(checkEnded());
     EXPECT_TRUE(action("UpdateNotifications1")->isChecked());
+    // However long the window lives, the check ran once: it has finished and its timer, which alone starts
+    // one, has stopped.
     EXPECT_FALSE(widget<QTimer>("TimerChecker")->isActive());
-    // However long the window lives, the check ran once.
-    QTest::qWait(100);
     EXPECT_EQ(service.requestCount(), 1);
 }
 
@@ -100,13 +100,20 @@ TEST_F(UpdateNoticeTest, ShowUpdateTwoAsksAndShowsTheBoxButRaisesNoNotice) {
     EXPECT_TRUE(action("UpdateNotifications1")->isChecked());
     EXPECT_EQ(service.requestCount(), 1);
     EXPECT_EQ(desktop.messages().size(), 1u);
-    QTest::qWait(50);
-    EXPECT_EQ(notice(), nullptr);
+    EXPECT_EQ(notice(), nullptr); // it would have come with the end of the check
 }
 
 TEST_F(UpdateNoticeTest, AServiceThatDoesNotAnswerLeavesTheWindowAsItIs) {
-    service.route(kCheckPath, [](const Request&, Connection& c) { c.sleepMs(5000); });
-    makerServices.checkTimeoutMs = 300;
+    // The first window's check waits, far within its time limit, until the test lets the service hang
+    // up; the second one's meets a service that stays silent past its limit.
+    auto hangUp = std::make_shared<std::atomic<bool>>(false);
+    auto requests = std::make_shared<std::atomic<int>>(0);
+    service.route(kCheckPath, [hangUp, requests](const Request&, Connection& c) {
+        const bool first = (*requests)++ == 0;
+        for (int i = 0; i < 3000 && !(first && *hangUp) && !c.peerClosed(); ++i)
+            c.sleepMs(10);
+    });
+    makerServices.checkTimeoutMs = 60000;
     startForm();
     ASSERT_TRUE(waitFor([&] { return service.requestCount() == 1; }));
     // While the check waits, the window works and the item stays disabled.
@@ -114,8 +121,13 @@ TEST_F(UpdateNoticeTest, AServiceThatDoesNotAnswerLeavesTheWindowAsItIs) {
     EXPECT_TRUE(widget<QWidget>("Panel4")->isVisible());
     EXPECT_FALSE(checkEnded());
     EXPECT_TRUE(widget<QTimer>("TimerChecker")->isActive());
-
+    *hangUp = true;
     ASSERT_TRUE(waitFor([&] { return checkEnded(); }));
+
+    makerServices.checkTimeoutMs = 300;
+    startForm();
+    ASSERT_TRUE(waitFor([&] { return checkEnded(); }));
+    EXPECT_EQ(service.requestCount(), 2);
     EXPECT_TRUE(action("UpdateNotifications1")->isChecked());
     EXPECT_TRUE(form().checker()->errors().CheckErrorLog().startsWith(QStringLiteral("HTTPS Response:\r")));
     EXPECT_TRUE(desktop.messages().empty());
@@ -173,7 +185,7 @@ TEST_F(NewVerTest, TheNoticeSitsFivePixelsInsideTheTopRightCorner) {
 TEST_F(NewVerTest, ItShowsOnTheFirstStartTickAndClosesItselfOnTheEleventhCloseTick) {
     owner.show();
     owner.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner, 30000));
     ui::TNewVer* n = create();
     EXPECT_FALSE(n->isVisible());
     n->TimerStartTimer();
@@ -191,8 +203,8 @@ TEST_F(NewVerTest, ItShowsOnTheFirstStartTickAndClosesItselfOnTheEleventhCloseTi
 TEST_F(NewVerTest, WithItsOwnTimersItComesAndGoesOnItsOwn) {
     m_notice = new ui::TNewVer(QStringLiteral("Ornivex"), QStringLiteral("3.4"), QString(), desktop, &owner,
                                ui::NewVerTiming::WithSecond(20));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_notice && m_notice->isVisible(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return gone(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_notice && m_notice->isVisible(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone(); }, 30000));
 }
 
 TEST_F(NewVerTest, TheLinkOpensOnlyAWebAddressAndEndsTheNotice) {
