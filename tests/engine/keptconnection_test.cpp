@@ -101,7 +101,7 @@ TEST_P(LateStray, NoLineKeepsAReplyOfAConnectionThatTurnedOutShifted) {
     list.setLines(lines);
     run.maxParallel = inFlight;
     // Longer than the server could ever lag on a loaded machine; waited once, at the end of the run.
-    run.network.confirmQuietMs = 1500;
+    run.network.confirmQuietMs = 2000;
     options.update([inFlight = inFlight](auto& o) {
         o.keepConnections = true;
         o.multiThreaded = inFlight > 1;
