@@ -973,6 +973,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
         t.strayWaitLeast = std::chrono::microseconds(request.network.strayWaitLeastUs);
         curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, ConnectionPool::CloseSocket);
         curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, t.pool->closeData());
+        curl_easy_setopt(c, CURLOPT_MAXLIFETIME_CONN, request.network.keptConnectionLifetimeSec);
         if (request.freshConnection || request.ownConnection)
             curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
         if (request.ownConnection) {

@@ -28,6 +28,9 @@ struct NetworkSettings {
     // the replies it carried (twice its slowest answer, when that is longer). The end of a run waits for
     // it once where such replies wait.
     int confirmQuietMs = 250;
+    // With kept connections: a connection is not reused once it is this old, so that a busy one, which
+    // never goes quiet, still gets its verdict (when it closes) and its lines are not held to the run's end.
+    long keptConnectionLifetimeSec = 60;
     ProxySettings proxy; // none unless the user chose one
 };
 

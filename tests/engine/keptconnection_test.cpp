@@ -4,6 +4,8 @@
 #include "engine/downloader.h"
 #include "enginefixture.h"
 
+#include <thread>
+
 using namespace ornivex;
 using namespace ornivex::test;
 
@@ -168,6 +170,51 @@ TEST_F(EngineFixture, ARequestOnAConnectionTheServerClosedGoesOutAgain) {
         for (const engine::LineRecord& r : state.report.records())
             EXPECT_EQ(r.attempts, 1) << r.line.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A connection that is never quiet, since the next line takes it at once, still gets its verdict once
+// it is too old to be reused: its lines are reported while the run goes on, not only at its end.
+TEST_F(EngineFixture, ABusyConnectionsLinesAreReportedBeforeTheRunEnds) {
+    std::atomic<bool> release{false};
+    route("/b/", [&release](const Request& r, Connection& c) {
+        if (r.target == "/b/last.bin")
+            for (int waited = 0; !release && waited < 30000; waited += 10)
+                c.sleepMs(10);
+        else
+            c.sleepMs(50);
+        c.respondKeepAlive("HTTP/1.1 200 OK", r.target);
+    });
+    QStringList lines;
+    // At least 5 s of lines: the connection grows too old for reuse after 2 s, and the lines after that
+    // give its verdict time to come and be reported.
+    for (int i = 0; i < 100; ++i)
+        lines << qs(http.url("/b/" + std::to_string(i) + ".bin"));
+    lines << qs(http.url("/b/last.bin"));
+    list.setLines(lines);
+    run.network.keptConnectionLifetimeSec = 1;
+    run.network.confirmQuietMs = 100;
+    options.update([](auto& o) {
+        o.keepConnections = true;
+        o.multiThreaded = false;
+    });
+    engine::TDownloader::Start(run);
+    // The last line waits until lines before it have been reported, which only a verdict before the
+    // run's end can do.
+    const auto reported = [this] {
+        return state.report.records().size();
+    };
+    for (int waited = 0; reported() < 2 && waited < 30000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(reported(), 2);
+    EXPECT_EQ(host.finishedCount(), 0);
+    release = true;
+    ASSERT_TRUE(host.waitFinished());
+    EXPECT_EQ(state.counters.Downloaded.load(), lines.size());
+    EXPECT_EQ(state.report.records().size(), lines.size());
 }
 
 } // namespace
