@@ -43,8 +43,11 @@ void RunReport::add(LineRecord record) {
 QList<LineRecord> RunReport::records() const {
     QList<LineRecord> sorted;
     {
+        // A copy of its own before the lock goes: one that shares the list's data would be copied while
+        // a worker appends to it.
         std::lock_guard lock(m_mutex);
         sorted = m_records;
+        sorted.detach();
     }
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const LineRecord& a, const LineRecord& b) { return a.lineNumber < b.lineNumber; });
