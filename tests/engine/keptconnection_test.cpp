@@ -74,24 +74,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, StrayReply,
 
 namespace {
 
-// A server that sends an unasked-for reply a while after every fifth reply on a connection, and answers
-// the request behind it only later than any short wait for stray bytes lasts: the connection is then
-// one reply behind for as long as it lives, and only an answer too many at its end shows it.
+// A server that sends an unasked-for reply after every fifth reply on a connection, once the client's
+// next request is on its way, and from then on answers each request only when the one after it has come:
+// the connection is one reply behind for as long as it lives, and only an answer too many at its end
+// shows it. No short wait for stray bytes can see it.
 class LateStray : public EngineFixture, public ::testing::WithParamInterface<std::tuple<bool, int>> {};
 
 TEST_P(LateStray, NoLineKeepsAReplyOfAConnectionThatTurnedOutShifted) {
     const auto [tls, inFlight] = GetParam();
     TestServer& server = tls ? https : http;
+    // How long the server waits for a next request before it sends what it owes; far below the quiet
+    // time after which the run takes a connection's silence for being in step.
+    constexpr int kNextRequestCapMs = 200;
     route("/s/", [](const Request& r, Connection& c) {
         thread_local int replies = 0; // the server has a thread per connection
         thread_local bool behind = false;
+        thread_local std::string owed; // the target whose answer this request will read
         if (behind) {
-            c.sleepMs(30);
-            behind = false;
+            if (!owed.empty())
+                c.respondKeepAlive("HTTP/1.1 200 OK", owed);
+            owed = r.target;
+            c.keepOpen();
+            if (!c.waitForRequest(kNextRequestCapMs)) {
+                c.respondKeepAlive("HTTP/1.1 200 OK", owed); // the answer too many
+                owed.clear();
+                behind = false;
+            }
+            return;
         }
         c.respondKeepAlive("HTTP/1.1 200 OK", r.target);
         if (++replies % 5 == 0) {
-            c.sleepMs(50);
+            c.waitForRequest(kNextRequestCapMs);
             c.write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nEVIL");
             behind = true;
         }
@@ -102,7 +115,7 @@ TEST_P(LateStray, NoLineKeepsAReplyOfAConnectionThatTurnedOutShifted) {
         lines << qs(server.url("/s/" + std::to_string(i) + ".bin"));
     list.setLines(lines);
     run.maxParallel = inFlight;
-    // Longer than the server could ever lag on a loaded machine; waited once, at the end of the run.
+    // Ten times what the server waits before its answer too many; waited once, at the end of the run.
     run.network.confirmQuietMs = 2000;
     options.update([inFlight = inFlight](auto& o) {
         o.keepConnections = true;

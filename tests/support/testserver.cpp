@@ -103,6 +103,16 @@ public:
                ::recv(m_fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
     }
 
+    bool waitForRequest(int capMs) override {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(capMs);
+        while (!m_server.m_stopping && std::chrono::steady_clock::now() < until) {
+            pollfd p{m_fd, POLLIN, 0};
+            if ((m_ssl && SSL_pending(m_ssl) > 0) || ::poll(&p, 1, 5) > 0)
+                return true;
+        }
+        return false;
+    }
+
     void holdSmallWrites() override {
         const int off = 0;
         ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &off, sizeof off);

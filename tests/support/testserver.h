@@ -44,6 +44,9 @@ public:
     virtual void sleepMs(int ms) = 0;
     // Whether the peer has closed its side (polls the socket without blocking).
     virtual bool peerClosed() = 0;
+    // Waits until the peer's next request has begun to arrive; false when none came within capMs (or the
+    // server is stopping).
+    virtual bool waitForRequest(int capMs) = 0;
     // Ends the connection abruptly once the handler returns: no TLS close message, and with reset a
     // TCP reset instead of an orderly close.
     virtual void endAbruptly(bool reset) = 0;
@@ -58,6 +61,9 @@ public:
     // request, which the server then reads and routes like the first.
     bool respondKeepAlive(std::string_view statusLine, std::string_view body,
                           const std::vector<std::string>& extraHeaders = {});
+
+    // Leaves the connection open for the client's next request without answering this one.
+    void keepOpen() { m_keepAlive = true; }
 
 protected:
     bool m_keepAlive = false;
