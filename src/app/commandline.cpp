@@ -378,8 +378,9 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
             progress.emplace(err, state);
         host.setProgress(progress ? &*progress : nullptr);
         try {
-            engine::TDownloader::Start(run);
+            engine::RunThread runThread = engine::TDownloader::Start(run);
             elapsedMs = host.waitFinished();
+            runThread.join();
         } catch (...) {
             // The run never started (its thread could not be made): every line is a failure below.
         }

@@ -2,6 +2,7 @@
 
 #include "engine/downloader.h"
 
+#include <QEventLoop>
 #include <QThread>
 
 namespace ornivex::app {
@@ -16,18 +17,45 @@ RunHandOver::RunHandOver(const engine::SharedOptions& options, const engine::Url
 void RunHandOver::start() {
     if (m_phase != Phase::Idle)
         return;
+    joinRunThread();
     m_state.StopRequested = false;
     m_phase = Phase::Running;
-    engine::TDownloader::Start(m_context);
+    m_thread = engine::TDownloader::Start(m_context);
 }
 
 void RunHandOver::startLines(const QStringList& lines) {
     if (m_phase != Phase::Idle)
         return;
+    joinRunThread();
     m_lines.setLines(lines);
     m_state.StopRequested = false;
     m_phase = Phase::Running;
-    engine::TDownloader::Start(m_linesContext);
+    m_thread = engine::TDownloader::Start(m_linesContext);
+}
+
+RunHandOver::~RunHandOver() {
+    if (!going()) {
+        joinRunThread();
+        return;
+    }
+    // Only a window that never closed is destroyed during a run: the run ends on its own.
+    m_state.StopRequested = true;
+}
+
+void RunHandOver::joinRunThread() {
+    m_thread.join();
+}
+
+void RunHandOver::stopAndWait() {
+    if (going()) {
+        m_closing = true;
+        requestStop();
+        QEventLoop wait;
+        connect(this, &RunHandOver::finished, &wait, &QEventLoop::quit);
+        wait.exec();
+        m_closing = false;
+    }
+    joinRunThread();
 }
 
 // A run's threads read the context's network settings while it goes on, so they change between runs only.
@@ -89,7 +117,12 @@ void RunHandOver::appendErrorLog(const QString& line) {
 }
 
 void RunHandOver::showErrorBox(const QString& text) {
-    onOwnThread([this, &text] { emit errorBox(text); }, true);
+    onOwnThread(
+        [this, &text] {
+            if (!m_closing)
+                emit errorBox(text);
+        },
+        true);
 }
 
 void RunHandOver::runFinished(quint32 elapsedMs) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/downloader.h"
 #include "engine/runcontext.h"
 
 #include <QObject>
 #include <atomic>
 #include <optional>
+#include <thread>
 
 namespace ornivex::app {
 
@@ -12,8 +14,8 @@ namespace ornivex::app {
 // engine::RunHost functions; each one is handed over to the thread this object lives on (the UI thread)
 // and comes out there as a signal, so the window only shows what it is told and never touches a run.
 // It holds the run's state, the context every run works with, the progress not yet shown and the
-// phase, from which the start button's caption follows. It must outlive every run it starts (the
-// window keeps it for its own lifetime, and quitting during a run ends the process).
+// phase, from which the start button's caption follows. It must outlive every run it starts: the window
+// keeps it for its own lifetime, and closing the window stops a run going on and waits for its end.
 class RunHandOver final : public QObject, public engine::RunHost {
     Q_OBJECT
 
@@ -46,6 +48,10 @@ public:
     void startLines(const QStringList& lines);
     // Asks the run going on to stop; it ends with its completion step like any other.
     void requestStop();
+    // Stops the run going on and waits for its end (its ".part" files and record kept as after a stop),
+    // making its hand-overs meanwhile, except the error boxes: for a window that closes.
+    void stopAndWait();
+    ~RunHandOver() override;
 
     // engine::RunHost, called by the run's threads.
     void runStarted() override;
@@ -77,7 +83,13 @@ private:
     // Runs f on this object's thread; waits for it when wait is true.
     template <typename F> void onOwnThread(F&& f, bool wait);
 
+    // Joined before the next run starts, or when the window closes: it has ended or is about to once the
+    // phase is Idle again.
+    void joinRunThread();
+
     engine::RunState m_state;
+    engine::RunThread m_thread;
+    bool m_closing = false; // no more error boxes
     engine::RunContext m_context;
     engine::UrlList m_lines; // the lines of a run started by startLines
     engine::RunContext m_linesContext;

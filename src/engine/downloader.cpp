@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,16 +19,13 @@
 namespace ornivex::engine {
 
 namespace {
-// Loops for the transfers of a run with kept connections: one per processor, up to this many.
-constexpr int kMostDrivers = 4;
+// Loops for the transfers of a run: one per processor, up to this many.
+constexpr int kMostLoops = 4;
 } // namespace
 
-void TDownloader::Start(RunContext& run) {
-    auto* downloader = new TDownloader(run);
-    std::thread([downloader] {
-        downloader->Execute();
-        delete downloader;
-    }).detach();
+RunThread TDownloader::Start(RunContext& run) {
+    std::unique_ptr<TDownloader> downloader(new TDownloader(run));
+    return RunThread(std::thread([downloader = std::move(downloader)] { downloader->Execute(); }));
 }
 
 int TDownloader::ParallelBound(const RunContext& run, qsizetype lines) {
@@ -75,16 +71,11 @@ void TDownloader::DownloadNow() {
         m_run.state.logins = LoadSiteLogins(options, cookiesError);
         if (!cookiesError.isEmpty())
             m_run.host.appendErrorLog(cookiesError);
-        if (options.keepConnections) {
+        if (options.keepConnections)
             m_run.state.connections =
                 std::make_shared<ConnectionPool>(std::chrono::milliseconds(m_run.network.confirmQuietMs));
-            try {
-                m_run.state.drivers = std::make_shared<TransferDrivers>(
-                    std::clamp(QThread::idealThreadCount(), 1, kMostDrivers));
-            } catch (...) {
-                // Without it each fetch drives itself: slower, and no HTTP/2, but the same files.
-            }
-        }
+        m_run.state.scheduler =
+            std::make_shared<Scheduler>(std::clamp(QThread::idealThreadCount(), 1, kMostLoops));
         const qsizetype lines = m_run.list.count();
         if (lines > 0) {
             if (m_run.options.multiThreaded())
@@ -99,14 +90,15 @@ void TDownloader::DownloadNow() {
     try {
         if (m_run.state.connections)
             m_run.state.connections->settle(m_run.state.StopRequested);
-        SettleHeldLines(m_run, true);
+        if (m_run.state.scheduler)
+            RunJob(SettleHeldLines(m_run, true));
         if (m_run.state.record) {
             m_run.state.record->finish();
             TellRecordTrouble();
         }
     } catch (...) {
     }
-    m_run.state.drivers.reset();
+    m_run.state.scheduler.reset(); // ends the loops' threads
     m_run.state.names.endRun();
     m_run.state.record.reset();
     m_run.state.logins.reset();
@@ -116,42 +108,48 @@ void TDownloader::DownloadNow() {
     m_run.host.runFinished(TickCount() - startTick);
 }
 
+void TDownloader::RunJob(Task<void> job) {
+    Scheduler& scheduler = *m_run.state.scheduler;
+    scheduler.spawn(std::move(job), scheduler.firstLoop());
+    scheduler.serveUntilIdle();
+}
+
 void TDownloader::RunParallel(qsizetype lines) {
     m_run.state.counters.reset(lines);
     m_run.host.startStatusTimer();
 
-    // Each worker takes the next index until none is left: every index runs exactly once, and a list
-    // of a million lines costs no more than a few workers.
+    // Each lane takes the next index until none is left: every index runs exactly once, and a list of a
+    // million lines costs no more than a few jobs. A lane that waits holds no thread.
     std::atomic<qsizetype> next{0};
-    QThreadPool pool;
-    const int workers = ParallelBound(m_run, lines);
-    pool.setMaxThreadCount(workers);
-    for (int w = 0; w < workers; ++w) {
-        pool.start([this, &next, lines] {
-            for (qsizetype i = next++; i < lines; i = next++)
-                DownloadLine(i, true);
-            ReleaseThreadResources();
-        });
-    }
-    pool.waitForDone();
+    Scheduler& scheduler = *m_run.state.scheduler;
+    const int lanes = ParallelBound(m_run, lines);
+    for (int lane = 0; lane < lanes; ++lane)
+        scheduler.spawn(Lane(next, lines), scheduler.loopFor(QString(), false));
+    scheduler.serveUntilIdle();
+}
+
+Task<void> TDownloader::Lane(std::atomic<qsizetype>& next, qsizetype lines) {
+    for (qsizetype i = next++; i < lines; i = next++)
+        co_await DownloadLine(i, true);
 }
 
 void TDownloader::RunSequential() {
     // The count is read again before every line, so lines appended during the run are fetched too.
     for (qsizetype i = 0; i < m_run.list.count(); ++i) {
         m_run.state.counters.Total = m_run.list.count();
-        DownloadLine(i, false);
+        RunJob(DownloadLine(i, false));
     }
 }
 
-void TDownloader::DownloadLine(qsizetype index, bool parallel) {
+Task<void> TDownloader::DownloadLine(qsizetype index, bool parallel) {
     // A line handles its own failures; what is left (the host failing to take a report) must not end
     // the other lines.
     try {
         if (const std::optional<QString> line = m_run.list.line(index))
-            DownloadUrl(m_run, text::TrimControl(*line), parallel, index + 1);
-        SettleHeldLines(m_run, false);
-        TellRecordTrouble();
+            co_await LineJob(m_run, text::TrimControl(*line), parallel, index + 1);
+        co_await SettleHeldLines(m_run, false);
+        if (m_run.state.record)
+            co_await m_run.state.scheduler->onRunThread([this] { TellRecordTrouble(); });
     } catch (...) {
     }
 }

@@ -1,17 +1,45 @@
 #pragma once
 
 #include "engine/runcontext.h"
+#include "engine/task.h"
 
 #include <QLocale>
+#include <thread>
 
 namespace ornivex::engine {
 
-// The thread of one run. Start() launches it and returns; the thread frees itself when the run
-// has ended, and nobody waits for it. The context must outlive the run: its last use is the
-// host's runFinished().
+// The thread of a run, as Start() returns it. join() waits for its end (the host's runFinished() is its
+// last use of the context, so it comes right after); a thread never joined ends on its own, and the
+// context must then outlive it.
+class RunThread {
+public:
+    RunThread() = default;
+    explicit RunThread(std::thread thread) : m_thread(std::move(thread)) {}
+    RunThread(RunThread&&) noexcept = default;
+    RunThread& operator=(RunThread&& other) noexcept {
+        if (m_thread.joinable())
+            m_thread.detach();
+        m_thread = std::move(other.m_thread);
+        return *this;
+    }
+    ~RunThread() {
+        if (m_thread.joinable())
+            m_thread.detach();
+    }
+    void join() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
+// The run driver: one thread per run, which starts the jobs of its lines on the loops of its scheduler
+// and waits for them.
 class TDownloader {
 public:
-    static void Start(RunContext& run);
+    static RunThread Start(RunContext& run);
 
     // The bound of a multi-threaded run: twice the logical processors (or the context's override),
     // never more than the number of lines.
@@ -23,7 +51,11 @@ private:
     void DownloadNow();
     void RunParallel(qsizetype lines);
     void RunSequential();
-    void DownloadLine(qsizetype index, bool parallel);
+    // The job of one line, and one lane of a multi-threaded run: a job that takes line after line.
+    Task<void> DownloadLine(qsizetype index, bool parallel);
+    Task<void> Lane(std::atomic<qsizetype>& next, qsizetype lines);
+    // Waits for the jobs of the run, making the calls they hand to the run's thread meanwhile.
+    void RunJob(Task<void> job);
     void TellRecordTrouble();
 
     RunContext& m_run;

@@ -4,6 +4,7 @@
 #include "engine/linememory.h"
 #include "engine/outputname.h"
 #include "engine/savepath.h"
+#include "engine/scheduler.h"
 #include "engine/servername.h"
 #include "engine/transferfile.h"
 
@@ -41,6 +42,7 @@ public:
                 !name.isEmpty())
                 m_slot.rename(name);
         m_begun = true;
+        m_slot.setState(JobState::Transferring);
         m_offset = start.offset;
         if (m_memory.wantsHash(start))
             m_hash.emplace();
@@ -132,15 +134,15 @@ LineOutcome failed(QString error) {
 
 // Whatever goes wrong inside one line (even an allocation that fails) ends that line as a failure and
 // nothing more: the counters stay true and the run goes on.
-template <typename F> LineOutcome withinLine(F&& attempt) {
+Task<LineOutcome> withinLine(Task<LineOutcome> attempt) {
     try {
-        return attempt();
+        co_return co_await std::move(attempt);
     } catch (const std::bad_alloc&) {
-        return failed(QStringLiteral("Out of memory"));
+        co_return failed(QStringLiteral("Out of memory"));
     } catch (const std::exception& e) {
-        return failed(QString::fromLocal8Bit(e.what()));
+        co_return failed(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        return failed(QStringLiteral("Unexpected failure"));
+        co_return failed(QStringLiteral("Unexpected failure"));
     }
 }
 
@@ -223,9 +225,9 @@ LineOutcome replaceIfDiffers(const TransferFile& file, LineMemory& memory, const
 
 // Steps from the choice of the names to the final move. Every failure comes back as a message. With
 // verify, the body checks that file instead (replaceIfDiffers), asked for whole and unconditionally.
-LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
-                     FetchRequest request, LineMemory& memory, TransferBoard::Slot& slot,
-                     const QString* verify = nullptr) {
+Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
+                           FetchRequest request, LineMemory& memory, TransferBoard::Slot& slot,
+                           const QString* verify) {
     memory.recall();
     bool known = false;
     NameClaims::Reservation names = verify ? run.state.names.reserve(targetPath, true)
@@ -252,9 +254,9 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     QByteArray hash;
     while (true) {
         if (!file.isOpen() && !late && !create())
-            return failed(file.error());
+            co_return failed(file.error());
         DownloadSink sink(run, options, file, memory, slot, create);
-        result = HttpGet(request, sink);
+        result = co_await Fetch(request, sink);
         hash = sink.hash();
         // A body that began anew no longer ends where the request to continue it thought.
         if (sink.begun() && sink.offset() == 0)
@@ -295,7 +297,7 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
                 memory.partLeft();
             }
         }
-        return o;
+        co_return o;
     }
     // Whatever the line keeps of the reply waits for the reply's verdict too.
     const auto unconfirmed = [&o](LineOutcome kept) {
@@ -303,17 +305,17 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
         return kept;
     };
     if (result.notModified)
-        return unconfirmed(keptUnchanged(file, memory, result.status));
+        co_return unconfirmed(keptUnchanged(file, memory, result.status));
     // A whole body that arrives after a stop keeps its ".part" name.
     if (run.state.StopRequested.load()) {
         memory.partLeft();
         o.ok = true;
-        return o;
+        co_return o;
     }
     if (verify)
-        return unconfirmed(replaceIfDiffers(file, memory, result, hash, *verify));
+        co_return unconfirmed(replaceIfDiffers(file, memory, result, hash, *verify));
     if (memory.sameAsSaved(result.body.validators, hash, file.size()))
-        return unconfirmed(keptUnchanged(file, memory, result.status));
+        co_return unconfirmed(keptUnchanged(file, memory, result.status));
     o.change = memory.changeOf(result.body.validators, hash, file.size());
     // The server's name is known only now. It chooses no file to replace: under Overwrite only the one
     // this address saved before, as the record knows it, is replaced; any other taken name is numbered.
@@ -327,7 +329,7 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     if (!run.state.names.commit(names, o.error)) {
         o.partLeft = names.transferPath();
         memory.partLeft();
-        return o;
+        co_return o;
     }
     o.ok = true;
     o.finalFile = names.finalPath();
@@ -335,7 +337,7 @@ LineOutcome transfer(RunContext& run, const DownloadOptions& options, const QStr
     memory.noteFile(o.finalFile, result.body.validators, file.size(), hash);
     if (options.serverNames)
         slot.rename(o.finalFile.mid(o.finalFile.lastIndexOf(QLatin1Char('/')) + 1));
-    return o;
+    co_return o;
 }
 
 // The host and port a line asks, the key of its waits and limits, and whether it asks over TLS.
@@ -370,41 +372,49 @@ FetchRequest requestFor(const RunContext& run, const DownloadOptions& options, c
 }
 
 // A host whose kept connection carried bytes that no request asked for gets none reused any more; the
-// run says so once.
-void tellBarredHosts(RunContext& run, const ConnectionPool* connections) {
-    if (connections)
-        for (const QString& host : connections->takeNewlyBarred())
+// run says so once, from its own thread (the window's Error Log waits for the window).
+Task<void> tellBarredHosts(RunContext& run, const ConnectionPool* connections) {
+    if (!connections)
+        co_return;
+    const QStringList hosts = connections->takeNewlyBarred();
+    if (hosts.isEmpty())
+        co_return;
+    co_await run.state.scheduler->onRunThread([&run, &hosts] {
+        for (const QString& host : hosts)
             run.host.runNotice(
                 QStringLiteral("The server %1 sent bytes that no request asked for on a kept "
                                "connection: its connections are no longer reused in this run, "
                                "and the lines that read from that connection are fetched again")
                     .arg(host));
+    });
 }
 
 // The attempts of one line: again after a failure that may pass, with "Retry Failed Downloads".
-LineOutcome attemptLine(RunContext& run, const DownloadOptions& options, const QString& targetPath,
-                        FetchRequest request, LineMemory& memory, TransferBoard::Slot& slot, int& attempts,
-                        const QString* verify = nullptr) {
+Task<LineOutcome> attemptLine(RunContext& run, const DownloadOptions& options, const QString& targetPath,
+                              FetchRequest request, LineMemory& memory, TransferBoard::Slot& slot,
+                              int& attempts, const QString* verify = nullptr) {
     const Host host = hostOf(request.url);
     const ConnectionPool* const connections = request.connections;
-    const std::shared_ptr<const TransferDrivers> drivers = connections ? run.state.drivers : nullptr;
     const int maxAttempts = options.retryFailed ? 4 : 1;
     LineOutcome outcome;
     while (true) {
         // A host that asked for a pause is left alone by every line of the run meanwhile, and no host
-        // takes more than its limit of transfers at once.
-        HostWaits::Turn turn = run.state.waits.waitTurn(host.key, run.state.StopRequested, options.perHost);
+        // takes more than its limit of transfers at once. The job waits without a thread.
+        slot.setState(attempts > 0 ? JobState::RetryWait : JobState::WaitingForHost);
+        HostWaits::Turn turn =
+            co_await run.state.waits.take(host.key, run.state.StopRequested, options.perHost);
         if (!turn) {
             outcome = LineOutcome();
             outcome.cut = true;
             break;
         }
         ++attempts;
-        request.driver = drivers ? &drivers->pick(host.key, host.secure) : nullptr;
+        slot.setState(JobState::Connecting);
+        co_await run.state.scheduler->loopFor(host.key, host.secure).enter();
         request.ownConnection = verify || (connections && connections->barred(host.key));
-        outcome = transfer(run, options, targetPath, request, memory, slot, verify);
+        outcome = co_await transfer(run, options, targetPath, request, memory, slot, verify);
         turn = {};
-        tellBarredHosts(run, connections);
+        co_await tellBarredHosts(run, connections);
         if (outcome.multiplexed)
             run.state.waits.setMultiplexed(host.key);
         // A server that asks to slow down gets fewer transfers at once for the rest of the run.
@@ -418,7 +428,7 @@ LineOutcome attemptLine(RunContext& run, const DownloadOptions& options, const Q
             QFile::remove(outcome.partLeft);
         run.state.waits.holdOff(host.key, retryDelay(outcome, attempts + 1, run.network));
     }
-    return outcome;
+    co_return outcome;
 }
 
 std::atomic<qint64>& counterOf(RunCounters& counters, LineRecord::Outcome o) {
@@ -426,24 +436,27 @@ std::atomic<qint64>& counterOf(RunCounters& counters, LineRecord::Outcome o) {
 }
 
 // What became of the line, as the record says, into the counters (unless a held line's success was
-// counted already), the report, the host and the Error Log.
-void reportLine(RunContext& run, LineRecord record, const QString& requestUrl, bool counted = false) {
+// counted already), the report, the host and the Error Log. The Error Log and the error box wait for the
+// window, so they are made from the run's own thread while the loop drives the other transfers.
+Task<void> reportLine(RunContext& run, LineRecord record, QString requestUrl, bool counted = false) {
     RunCounters& counters = run.state.counters;
     if (Succeeded(record.outcome)) {
         if (!counted)
             ++counterOf(counters, record.outcome);
         run.host.lineFinished(record);
         run.state.report.add(std::move(record));
-        return;
+        co_return;
     }
     ++counters.Errors;
     const QString errorMessage =
         QStringLiteral("Download Error: ") + record.error + QStringLiteral(" URL: ") + requestUrl;
     run.host.lineFinished(record);
     run.state.report.add(std::move(record));
-    run.host.appendErrorLog(errorMessage);
-    if (run.options.displayErrors())
-        run.host.showErrorBox(errorMessage);
+    co_await run.state.scheduler->onRunThread([&run, &errorMessage] {
+        run.host.appendErrorLog(errorMessage);
+        if (run.options.displayErrors())
+            run.host.showErrorBox(errorMessage);
+    });
 }
 
 // Takes a doubtful file away from its final name, where it can still be looked at.
@@ -457,26 +470,29 @@ void appendNote(LineRecord& record, const QString& note) {
     record.note += (record.note.isEmpty() ? QString() : QStringLiteral("; ")) + note;
 }
 
+// The check of a held line: its body fetched again on a connection of its own, checked against saved.
+Task<LineOutcome> checkAgain(RunContext& run, const HeldLines::Line& held, const QString& saved,
+                             int& attempts) {
+    const QString targetPath = JoinSavePath(held.options.saveFolder, held.outputName);
+    LineMemory memory(run.state.record, held.options.skipUnchanged, held.options.resume,
+                      held.options.saveFolder, held.requestUrl, held.memoryTarget);
+    TransferBoard::Slot slot(run.state.board, held.record.lineNumber, held.outputName);
+    LineOutcome o =
+        co_await attemptLine(run, held.options, targetPath, requestFor(run, held.options, held.requestUrl),
+                             memory, slot, attempts, &saved);
+    slot.finish(OutcomeText(o.ok ? held.record.outcome : LineRecord::Outcome::Failed));
+    co_return o;
+}
+
 // A held line one of whose replies turned out doubtful: fetched again on a connection of its own, and
 // its file replaced only if the new body differs.
-LineRecord fetchAgain(RunContext& run, HeldLines::Line& held) {
+Task<LineRecord> fetchAgain(RunContext& run, HeldLines::Line& held) {
     LineRecord record = held.record;
     const QString saved = record.finalFile;
-    const QString targetPath = JoinSavePath(held.options.saveFolder, held.outputName);
     LineOutcome outcome;
     int attempts = 0;
-    if (!run.state.StopRequested.load()) {
-        outcome = withinLine([&] {
-            LineMemory memory(run.state.record, held.options.skipUnchanged, held.options.resume,
-                              held.options.saveFolder, held.requestUrl, held.memoryTarget);
-            TransferBoard::Slot slot(run.state.board, record.lineNumber, held.outputName);
-            LineOutcome o =
-                attemptLine(run, held.options, targetPath, requestFor(run, held.options, held.requestUrl),
-                            memory, slot, attempts, &saved);
-            slot.finish(OutcomeText(o.ok ? record.outcome : LineRecord::Outcome::Failed));
-            return o;
-        });
-    }
+    if (!run.state.StopRequested.load())
+        outcome = co_await withinLine(checkAgain(run, held, saved, attempts));
     if (outcome.ok) {
         if (record.outcome == LineRecord::Outcome::Unchanged && outcome.replaced)
             record.outcome = LineRecord::Outcome::Downloaded;
@@ -488,7 +504,7 @@ LineRecord fetchAgain(RunContext& run, HeldLines::Line& held) {
                                         "one: the file was replaced")
                        : QStringLiteral("fetched again on a new connection after stray bytes on a kept "
                                         "one: the same body"));
-        return record;
+        co_return record;
     }
     // What the doubtful reply left under the final name is not known to be the line's file.
     if (!saved.isEmpty() && record.outcome != LineRecord::Outcome::Unchanged)
@@ -498,25 +514,26 @@ LineRecord fetchAgain(RunContext& run, HeldLines::Line& held) {
                                                                    : LineRecord::Outcome::Failed;
     record.error = (outcome.error.isEmpty() ? QStringLiteral("Transfer stopped") : outcome.error) +
                    QStringLiteral(" (fetched again after stray bytes on a kept connection)");
-    return record;
+    co_return record;
 }
 
 } // namespace
 
-void SettleHeldLines(RunContext& run, bool runEnded) {
+Task<void> SettleHeldLines(RunContext& run, bool runEnded) {
     for (HeldLines::Line& held : run.state.held.takeDecided(runEnded)) {
         try {
             if (HeldLines::Confirmed(held)) {
-                reportLine(run, std::move(held.record), held.requestUrl, true);
+                co_await reportLine(run, std::move(held.record), held.requestUrl, true);
                 continue;
             }
             // The held line's progress count goes; what the new fetch made of it is counted instead.
             --counterOf(run.state.counters, held.record.outcome);
-            reportLine(run, fetchAgain(run, held), held.requestUrl);
+            LineRecord checked = co_await fetchAgain(run, held);
+            co_await reportLine(run, std::move(checked), held.requestUrl);
         } catch (...) {
         }
     }
-    tellBarredHosts(run, run.state.connections.get());
+    co_await tellBarredHosts(run, run.state.connections.get());
 }
 
 QString RequestUrlFor(const QString& line) {
@@ -538,9 +555,50 @@ std::optional<int> ProgressPercent(qint64 received, qint64 announced, const QByt
     return int((100 * received) / announced);
 }
 
-void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype lineNumber) {
+namespace {
+
+// What the attempts of a line leave for its report.
+struct LineRun {
+    QString requestUrl;
+    std::optional<TransferBoard::Slot> slot;
+    std::optional<HeldLines::Line> held;
+    bool counted = false;
+    int attempts = 0;
+};
+
+Task<LineOutcome> attemptsOf(RunContext& run, const QString& line, qsizetype lineNumber, bool parallel,
+                             LineRun& l) {
+    if (!parallel)
+        run.host.startReport(line);
+    const DownloadOptions options = run.options.snapshot();
+    const QString outputName =
+        UsableFileName(MakeOutputName(line, options.fullUrl, options.includeParameters, options.keepUnicode));
+    const QString targetPath = JoinSavePath(options.saveFolder, outputName);
+    l.requestUrl = RequestUrlFor(line);
+    // The pool and the logins live while the run does; the line keeps them for its attempts.
+    const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
+    const std::shared_ptr<const SiteLogins> logins = run.state.logins;
+    // The record tells a file named by its server from one named after the line, so that switching
+    // server names on or off never takes the one for the other.
+    const QString memoryTarget = options.serverNames ? QStringLiteral("server:") + outputName : outputName;
+    LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder,
+                      l.requestUrl, memoryTarget);
+    l.slot.emplace(run.state.board, lineNumber, outputName);
+    ++run.state.counters.Downloading;
+    l.counted = true;
+    LineOutcome o = co_await attemptLine(run, options, targetPath, requestFor(run, options, l.requestUrl),
+                                         memory, *l.slot, l.attempts);
+    if (o.ok && !o.unconfirmed.empty())
+        l.held =
+            HeldLines::Line{{}, std::move(o.unconfirmed), l.requestUrl, options, outputName, memoryTarget};
+    co_return o;
+}
+
+} // namespace
+
+Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineNumber) {
     if (line.isEmpty())
-        return;
+        co_return;
     LineRecord record;
     record.lineNumber = lineNumber;
     record.line = line;
@@ -548,50 +606,19 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
         record.outcome = LineRecord::Outcome::Stopped;
         run.host.lineFinished(record);
         run.state.report.add(std::move(record));
-        return;
+        co_return;
     }
     QElapsedTimer clock;
     clock.start();
     RunCounters& counters = run.state.counters;
-    LineOutcome outcome;
-    QString requestUrl = line;
-    std::optional<TransferBoard::Slot> slot;
-    std::optional<HeldLines::Line> held;
-    bool counted = false;
-    int attempts = 0;
-    outcome = withinLine([&] {
-        if (!parallel)
-            run.host.startReport(line);
-        const DownloadOptions options = run.options.snapshot();
-        const QString outputName = UsableFileName(
-            MakeOutputName(line, options.fullUrl, options.includeParameters, options.keepUnicode));
-        const QString targetPath = JoinSavePath(options.saveFolder, outputName);
-        requestUrl = RequestUrlFor(line);
-        // The pool and the logins live while the run does; the line keeps them for its attempts.
-        const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
-        const std::shared_ptr<const SiteLogins> logins = run.state.logins;
-        // The record tells a file named by its server from one named after the line, so that switching
-        // server names on or off never takes the one for the other.
-        const QString memoryTarget =
-            options.serverNames ? QStringLiteral("server:") + outputName : outputName;
-        LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder,
-                          requestUrl, memoryTarget);
-        slot.emplace(run.state.board, lineNumber, outputName);
-        ++counters.Downloading;
-        counted = true;
-        LineOutcome o = attemptLine(run, options, targetPath, requestFor(run, options, requestUrl), memory,
-                                    *slot, attempts);
-        if (o.ok && !o.unconfirmed.empty())
-            held =
-                HeldLines::Line{{}, std::move(o.unconfirmed), requestUrl, options, outputName, memoryTarget};
-        return o;
-    });
-    if (counted)
+    LineRun l;
+    l.requestUrl = line;
+    LineOutcome outcome = co_await withinLine(attemptsOf(run, line, lineNumber, parallel, l));
+    if (l.counted)
         --counters.Downloading;
-
     record.status = outcome.status;
     record.bytes = outcome.bytes;
-    record.attempts = attempts;
+    record.attempts = l.attempts;
     record.finalFile = outcome.finalFile;
     record.resumedFrom = outcome.resumedFrom;
     record.change = outcome.change;
@@ -606,30 +633,45 @@ void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype 
     } else {
         if (outcome.error.isEmpty())
             outcome.error = QStringLiteral("Transfer stopped");
-        if (attempts > 1)
-            outcome.error += QStringLiteral(" (%1 attempts)").arg(attempts);
+        if (l.attempts > 1)
+            outcome.error += QStringLiteral(" (%1 attempts)").arg(l.attempts);
         record.outcome = outcome.cut ? LineRecord::Outcome::Stopped : LineRecord::Outcome::Failed;
         record.error = outcome.error;
     }
     // The line leaves the board with what became of it.
-    if (slot)
-        slot->finish(OutcomeText(record.outcome));
-    slot.reset();
+    if (l.slot) {
+        l.slot->setState(record.outcome == LineRecord::Outcome::Stopped  ? JobState::Stopped
+                         : record.outcome == LineRecord::Outcome::Failed ? JobState::Failed
+                                                                         : JobState::Done);
+        l.slot->finish(OutcomeText(record.outcome));
+    }
+    l.slot.reset();
     record.seconds = clock.elapsed() / 1000.0;
     // A reply read from a reused connection is reported once that connection is confirmed; until then
     // it counts only as progress.
-    if (held) {
+    if (l.held) {
         const LineRecord::Outcome outcome = record.outcome;
         try {
-            held->record = std::move(record);
-            run.state.held.hold(std::move(*held));
+            l.held->record = std::move(record);
+            run.state.held.hold(std::move(*l.held));
             ++counterOf(counters, outcome);
-            return;
+            co_return;
         } catch (...) {
-            record = std::move(held->record);
+            record = std::move(l.held->record);
         }
     }
-    reportLine(run, std::move(record), requestUrl);
+    co_await reportLine(run, std::move(record), l.requestUrl);
+}
+
+void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype lineNumber) {
+    std::shared_ptr<Scheduler> own;
+    if (!run.state.scheduler)
+        run.state.scheduler = own = std::make_shared<Scheduler>(1);
+    Scheduler& scheduler = *run.state.scheduler;
+    scheduler.spawn(LineJob(run, line, parallel, lineNumber), scheduler.firstLoop());
+    scheduler.serveUntilIdle();
+    if (own)
+        run.state.scheduler.reset();
 }
 
 } // namespace ornivex::engine

@@ -1,21 +1,28 @@
 #pragma once
 
 #include "engine/runcontext.h"
+#include "engine/task.h"
 
 #include <QString>
 #include <optional>
 
 namespace ornivex::engine {
 
-// Fetches one trimmed list line into the save folder: a ".part" file first, renamed to its final
-// name after a complete transfer. Failures are counted, logged through the host and never thrown.
-// With "Retry Failed Downloads" a failure that may pass is tried again. What became of the line goes
-// into the run's report under lineNumber (1-based; 0 when it has none).
+// The job of one trimmed list line, run on a loop of the run's scheduler: fetches it into the save
+// folder, a ".part" file first, renamed to its final name after a complete transfer. Failures are
+// counted, logged through the host and never thrown. With "Retry Failed Downloads" a failure that may
+// pass is tried again. What became of the line goes into the run's report under lineNumber (1-based; 0
+// when it has none).
+Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineNumber = 0);
+
+// The same line as a job of its own, waited for on the calling thread (on a scheduler of its own when the
+// run has none).
 void DownloadUrl(RunContext& run, const QString& line, bool parallel, qsizetype lineNumber = 0);
 
 // Reports the held lines whose replies were decided since (all of them once the run has ended and its
 // connections are settled): the confirmed ones as they were, the doubtful ones after fetching them again.
-void SettleHeldLines(RunContext& run, bool runEnded);
+// A job of the run's scheduler.
+Task<void> SettleHeldLines(RunContext& run, bool runEnded);
 
 // The URL actually requested for a line: share links of the file-sharing service are turned into
 // direct downloads, and blanks are sent as "%20".

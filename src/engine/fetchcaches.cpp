@@ -45,14 +45,10 @@ struct FetchCaches::Impl {
     const bool openSsl = backendIsOpenSsl();
     std::mutex trustLock;
     std::map<Key, KeptTrust> trust;
-    std::mutex multiLock;
-    std::vector<CURLM*> idleMultis;
     std::mutex bufferLock;
     std::vector<std::vector<char>> idleBuffers;
 
     ~Impl() {
-        for (CURLM* multi : idleMultis)
-            curl_multi_cleanup(multi);
         for (auto& [key, t] : trust)
             X509_STORE_free(t.store);
     }
@@ -91,37 +87,7 @@ std::optional<FetchCaches::Trust> FetchCaches::trustFor(const QByteArray& caFile
     return Trust{it->second.store, it->second.sessions->handle()};
 }
 
-void* FetchCaches::takeMulti() const {
-    {
-        std::lock_guard guard(m_impl->multiLock);
-        if (!m_impl->idleMultis.empty()) {
-            CURLM* multi = m_impl->idleMultis.back();
-            m_impl->idleMultis.pop_back();
-            return multi;
-        }
-    }
-    return curl_multi_init();
-}
-
-void FetchCaches::giveBack(void* multi) const {
-    if (!multi)
-        return;
-    std::lock_guard guard(m_impl->multiLock);
-    try {
-        m_impl->idleMultis.push_back(static_cast<CURLM*>(multi));
-    } catch (...) {
-        curl_multi_cleanup(static_cast<CURLM*>(multi));
-    }
-}
-
 void FetchCaches::dropIdle() const {
-    std::vector<CURLM*> multis;
-    {
-        std::lock_guard guard(m_impl->multiLock);
-        multis.swap(m_impl->idleMultis);
-    }
-    for (CURLM* multi : multis)
-        curl_multi_cleanup(multi);
     std::lock_guard guard(m_impl->bufferLock);
     m_impl->idleBuffers.clear();
 }

@@ -8,8 +8,8 @@
 namespace ornivex::engine {
 
 // What fetches keep between them so that the next one costs less, never to change what a fetch gives:
-// the trust store built from a CA file, the TLS sessions of the hosts talked to, idle multi handles and
-// the write buffers of the files that receive bodies.
+// the trust store built from a CA file, the TLS sessions of the hosts talked to and the write buffers of
+// the files that receive bodies.
 // The run's state holds one and every fetch of a run is handed it in its request, as the kept
 // connections are; a fetch without one builds all of it for itself.
 class FetchCaches {
@@ -29,17 +29,11 @@ public:
     };
     std::optional<Trust> trustFor(const QByteArray& caFile) const;
 
-    // An idle multi handle (CURLM*), or a new one; null when none can be made. A fetch hands it back
-    // when it is done with it.
-    void* takeMulti() const;
-    void giveBack(void* multi) const;
-
     // An idle write buffer (empty, with the capacity it had), or a new one.
     std::vector<char> takeBuffer() const;
     void giveBack(std::vector<char> buffer) const;
 
-    // Frees the idle multi handles and write buffers; a run does this at its end. A multi handle
-    // remembers host-name lookups, which must not carry over into the next run.
+    // Frees the idle write buffers; a run does this at its end.
     void dropIdle() const;
 
 private:

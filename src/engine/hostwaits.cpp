@@ -1,5 +1,7 @@
 #include "engine/hostwaits.h"
 
+#include "engine/transferloop.h"
+
 #include <algorithm>
 
 namespace ornivex::engine {
@@ -32,29 +34,58 @@ void HostWaits::Turn::giveBack() {
         return;
     {
         std::lock_guard lock(m_waits->m_mutex);
-        if (const auto it = m_waits->m_hosts.find(m_host); it != m_waits->m_hosts.end())
+        if (const auto it = m_waits->m_hosts.find(m_host); it != m_waits->m_hosts.end()) {
             --it->second.inFlight;
+            wakeFirst(it->second);
+        }
     }
-    m_waits->m_changed.notify_all();
     m_waits = nullptr;
 }
 
-HostWaits::Turn HostWaits::waitTurn(const QString& host, const std::atomic<bool>& stop, int limit) const {
-    std::unique_lock lock(m_mutex);
-    while (!stop.load()) {
-        Host& h = m_hosts[host];
-        const auto now = Clock::now();
-        const int bound = h.lowered > 0 ? h.lowered : (h.multiplexed ? 0 : limit);
-        if (now < h.until) {
-            m_changed.wait_for(lock, std::min<Clock::duration>(h.until - now, kStopPoll));
-        } else if (bound > 0 && h.inFlight >= bound) {
-            m_changed.wait_for(lock, kStopPoll);
-        } else {
-            ++h.inFlight;
-            return Turn(this, host);
-        }
+bool HostWaits::open(const Host& h, int limit, Clock::time_point now) const {
+    const int bound = h.lowered > 0 ? h.lowered : (h.multiplexed ? 0 : limit);
+    return now >= h.until && (bound <= 0 || h.inFlight < bound);
+}
+
+void HostWaits::wakeFirst(Host& h) {
+    while (!h.waiters.empty()) {
+        const std::shared_ptr<Wakeup> first = std::move(h.waiters.front());
+        h.waiters.pop_front();
+        if (first->fire())
+            return;
     }
-    return {};
+}
+
+Task<HostWaits::Turn> HostWaits::take(QString host, const std::atomic<bool>& stop, int limit) const {
+    TransferLoop* const loop = TransferLoop::current();
+    while (true) {
+        Clock::time_point until;
+        {
+            std::lock_guard lock(m_mutex);
+            if (stop.load())
+                co_return Turn();
+            Host& h = m_hosts[host];
+            const auto now = Clock::now();
+            if (open(h, limit, now)) {
+                ++h.inFlight;
+                co_return Turn(this, host);
+            }
+            until = now + kStopPoll;
+            if (h.until > now)
+                until = std::min(until, h.until);
+        }
+        // Woken by a turn given back, else at the end of the host's pause or to look at the stop request.
+        co_await loop->waitUntil(until, [this, &host, limit](std::shared_ptr<Wakeup> wakeup) {
+            std::lock_guard lock(m_mutex);
+            Host& h = m_hosts[host];
+            if (open(h, limit, Clock::now())) {
+                wakeup->fire(); // a turn came back meanwhile
+                return;
+            }
+            std::erase_if(h.waiters, [](const std::shared_ptr<Wakeup>& w) { return w->used(); });
+            h.waiters.push_back(std::move(wakeup));
+        });
+    }
 }
 
 void HostWaits::holdOff(const QString& host, std::chrono::milliseconds delay) {
@@ -73,9 +104,12 @@ void HostWaits::lowerLimit(const QString& host, int limit) {
 void HostWaits::setMultiplexed(const QString& host) {
     {
         std::lock_guard lock(m_mutex);
-        m_hosts[host].multiplexed = true;
+        Host& h = m_hosts[host];
+        h.multiplexed = true;
+        for (const std::shared_ptr<Wakeup>& waiter : h.waiters)
+            waiter->fire();
+        h.waiters.clear();
     }
-    m_changed.notify_all();
 }
 
 int HostWaits::loweredLimit(const QString& host) const {

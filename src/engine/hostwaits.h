@@ -1,13 +1,18 @@
 #pragma once
 
+#include "engine/task.h"
+
 #include <QString>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace ornivex::engine {
+
+class Wakeup;
 
 // What the transfers of a run know of each host: when it may be asked again, and how many transfers
 // it takes at once. A host that failed in a way that may pass is left alone for a while by every worker
@@ -34,10 +39,11 @@ public:
         QString m_host;
     };
 
-    // Waits until host may be asked and has fewer than its limit of transfers in flight (limit, the
-    // run's per-host limit, unless the host lowered its own; 0: none), then takes a turn there. An
-    // empty turn as soon as stop is set.
-    Turn waitTurn(const QString& host, const std::atomic<bool>& stop, int limit = 0) const;
+    // co_await, from a job on a loop: waits until host may be asked and has fewer than its limit of
+    // transfers in flight (limit, the run's per-host limit, unless the host lowered its own; 0: none),
+    // then takes a turn there. An empty turn as soon as stop is set. The job waits without a thread: a
+    // turn given back wakes the first job waiting for that host.
+    Task<Turn> take(QString host, const std::atomic<bool>& stop, int limit = 0) const;
     // Nobody asks host again before delay has passed (a longer wait already set stays).
     void holdOff(const QString& host, std::chrono::milliseconds delay);
     // The host asked the run to slow down: it takes half as many transfers at once from now on (at
@@ -56,9 +62,12 @@ private:
         int inFlight = 0;
         int lowered = 0; // 0: the run's limit holds
         bool multiplexed = false;
+        std::deque<std::shared_ptr<Wakeup>> waiters; // in the order they came
     };
+    // Whether a job may take a turn at h now, and if not, until when it waits at most.
+    bool open(const Host& h, int limit, Clock::time_point now) const;
+    static void wakeFirst(Host& h);
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
     mutable std::map<QString, Host> m_hosts;
 };
 

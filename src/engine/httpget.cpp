@@ -5,7 +5,7 @@
 #include "engine/fetchcaches.h"
 #include "engine/ratelimit.h"
 #include "engine/sitelogins.h"
-#include "engine/transferdriver.h"
+#include "engine/transferloop.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -705,10 +705,6 @@ QString transferError(CURLcode rc, const char* errorBuffer, const Transfer& t) {
     return QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
 }
 
-struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-
 // Resumes a transfer that due() or its own callback paused; the HTTP library may hand it the held bytes at
 // once.
 void resume(Transfer& t, Clock::time_point now) {
@@ -757,59 +753,6 @@ void Transfer::ended(bool cut, int code) {
     giveBackConnection(*this, ending == Ending::Done ? result : CURLE_ABORTED_BY_CALLBACK);
 }
 
-// Runs the transfer on a multi handle of its own instead of in one blocking call, so that a stop
-// request and the stall rule are looked at every kPollMs in every phase, the host-name lookup
-// included (a blocking call would sit in a slow lookup for as long as it takes).
-void perform(Transfer& t, const FetchCaches* caches) {
-    // A multi handle from the caches, kept from one fetch to the next: making one costs a socket pair and
-    // its set-up, a noticeable share of a small file. It never holds a connection of its own between
-    // fetches (the easy handle, or the run's pool, does).
-    std::unique_ptr<CURLM, MultiDeleter> own;
-    CURLM* const multiHandle =
-        caches ? static_cast<CURLM*>(caches->takeMulti()) : (own.reset(curl_multi_init()), own.get());
-    struct GiveBack {
-        const FetchCaches* caches;
-        CURLM* multi;
-        ~GiveBack() {
-            if (caches)
-                caches->giveBack(multi);
-        }
-    } giveBack{caches, multiHandle};
-    struct Detach {
-        CURLM* multi;
-        CURL* easy;
-        ~Detach() { curl_multi_remove_handle(multi, easy); }
-    };
-    if (!multiHandle || curl_multi_add_handle(multiHandle, t.curl) != CURLM_OK) {
-        t.ending = Ending::Failed;
-        return;
-    }
-    const Detach detach{multiHandle, t.curl};
-    int running = 1;
-    bool cut = false;
-    while (true) {
-        if (curl_multi_perform(multiHandle, &running) != CURLM_OK) {
-            cut = true;
-            break;
-        }
-        if (!running)
-            break;
-        const auto now = Clock::now();
-        DrivenTransfer::Wake wake{now + std::chrono::milliseconds(kPollMs), -1};
-        if (t.due(now, wake)) {
-            cut = true;
-            break;
-        }
-        WaitForActivity(multiHandle, &wake.socket, 1, wake.at);
-    }
-    CURLcode rc = CURLE_OK;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multiHandle, &left))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == t.curl)
-            rc = msg->data.result;
-    t.ended(cut, rc);
-}
-
 // Where the reply that just ended sends the fetch next, when a fetch follows its redirects itself: nothing
 // when it was not a redirect with a new address, or when the transfer failed or was refused.
 std::optional<QString> nextHop(const Transfer& t) {
@@ -853,13 +796,26 @@ void offerCookies(CURL* c, const CookieFile& cookies, const QString& address, st
         }
 }
 
-void run(Transfer& t, const FetchRequest& request) {
-    if (request.driver) {
-        if (!request.driver->drive(t))
-            t.ending = Ending::Failed;
-    } else {
-        perform(t, request.caches);
+// Runs the transfer on the loop of the job that fetches, which looks at its stop request and its stall
+// clock every 100 ms in every phase, the host-name lookup included.
+Task<void> run(Transfer& t) {
+    TransferLoop* const loop = TransferLoop::current();
+    const bool driven = co_await loop->drive(t);
+    if (!driven)
+        t.ending = Ending::Failed;
+}
+
+Detached fetchInto(const FetchRequest& request, FetchSink& sink, TransferLoop& loop, FetchResult& result,
+                   std::atomic<bool>& done) {
+    co_await loop.enter();
+    try {
+        result = co_await Fetch(request, sink);
+    } catch (const std::bad_alloc&) {
+        result.error = QStringLiteral("Out of memory");
+    } catch (...) {
+        result.error = QStringLiteral("Unexpected failure");
     }
+    done = true;
 }
 
 } // namespace
@@ -867,10 +823,24 @@ void run(Transfer& t, const FetchRequest& request) {
 FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     InitNetwork();
     FetchResult result;
+    try {
+        TransferLoop loop;
+        std::atomic<bool> done{false};
+        fetchInto(request, sink, loop, result, done);
+        loop.runUntil(done);
+    } catch (...) {
+        result.error = QStringLiteral("Cannot create an HTTP client");
+    }
+    return result;
+}
+
+Task<FetchResult> Fetch(FetchRequest request, FetchSink& sink) {
+    InitNetwork();
+    FetchResult result;
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     if (!curl) {
         result.error = QStringLiteral("Cannot create an HTTP client");
-        return result;
+        co_return result;
     }
     Transfer t;
     t.curl = curl.get();
@@ -910,11 +880,11 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    // With the run's driver, a TLS connection offers HTTP/2 and transfers to one host wait for it to tell
+    // With kept connections, a TLS connection offers HTTP/2 and transfers to one host wait for it to tell
     // whether they can share it; otherwise HTTP/1.1 and a connection per fetch.
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION,
-                     long(request.driver ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
-    if (request.driver && secure)
+                     long(request.connections ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
+    if (request.connections && secure)
         curl_easy_setopt(c, CURLOPT_PIPEWAIT, 1L);
     // libcurl sends custom headers on to whatever host a redirect names, and its cookie engine can only be
     // handed cookies before a transfer (the whole file costs far more than its size on every fetch); so a
@@ -1006,7 +976,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
     t.stallLimit = std::chrono::seconds(request.network.stallTimeoutSec);
     QString hopFailure;
     if (!followsItself) {
-        run(t, request);
+        co_await run(t);
     } else {
         const Origin origin = OriginOfAddress(request.url);
         QString address = request.url;
@@ -1023,7 +993,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
                 break;
             }
             curl_easy_setopt(c, CURLOPT_HTTPHEADER, hopHeaders.get());
-            run(t, request);
+            co_await run(t);
             const std::optional<QString> next = nextHop(t);
             if (!next)
                 break;
@@ -1107,7 +1077,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
         if (const QString why = ProxyFailure(c, int(rc), request.network.proxy); !why.isEmpty())
             result.error = why;
     result.error = MaskProxySecret(result.error, request.network.proxy);
-    return result;
+    co_return result;
 }
 
 } // namespace ornivex::engine

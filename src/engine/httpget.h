@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/proxysettings.h"
+#include "engine/task.h"
 #include "engine/validators.h"
 
 #include <QByteArray>
@@ -38,7 +39,6 @@ class ConnectionPool;
 struct ReplyTicket;
 class FetchCaches;
 class RateLimit;
-class TransferDriver;
 struct SiteLogins;
 
 struct FetchRequest {
@@ -55,9 +55,6 @@ struct FetchRequest {
     bool ownConnection = false;
     // What fetches keep between them to go faster (see FetchCaches); null: this fetch builds its own.
     const FetchCaches* caches = nullptr;
-    // The run's driver of many transfers at once, used with connections; null: this fetch drives itself.
-    // Over TLS its transfers offer HTTP/2, and transfers to one host share one such connection.
-    const TransferDriver* driver = nullptr;
     // The run's speed limit, shared with its other fetches; null: none.
     RateLimit* rate = nullptr;
     // Asks only for a body newer than the one these describe (If-None-Match, If-Modified-Since); a 304
@@ -140,11 +137,16 @@ struct FetchResult {
     BodyStart body; // of the final reply, when its body began
 };
 
-// One GET over HTTP/1.1 (HTTP/2 with a driver, when the server offers it) on a fresh client: no connection or
-// cookie carries over from another call. Only http and https are fetched or followed on redirect;
-// certificates are verified. A reply that cannot be whole is a failure: a cut body (also a TLS stream cut
-// without its close message), a compressed stream without its end, headers that never ended, conflicting
-// lengths, a part of the file (206) where the whole was asked for.
+// One GET over HTTP/1.1 (with kept connections, HTTP/2 when the server offers it) on a fresh client: no
+// connection or cookie carries over from another call. Only http and https are fetched or followed on
+// redirect; certificates are verified. A reply that cannot be whole is a failure: a cut body (also a TLS
+// stream cut without its close message), a compressed stream without its end, headers that never ended,
+// conflicting lengths, a part of the file (206) where the whole was asked for. co_await from a job on a loop
+// (TransferLoop), which drives the transfer; the sink is called on that loop's thread.
+Task<FetchResult> Fetch(FetchRequest request, FetchSink& sink);
+
+// The same fetch on a loop of its own, driven by the calling thread until it ends (a page of links, a
+// test): for callers that have no run.
 FetchResult HttpGet(const FetchRequest& request, FetchSink& sink);
 
 // "host:port" of an address, the key under which a run counts and keeps the connections to a host.

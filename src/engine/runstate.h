@@ -8,9 +8,9 @@
 #include "engine/nameclaims.h"
 #include "engine/ratelimit.h"
 #include "engine/runreport.h"
+#include "engine/scheduler.h"
 #include "engine/sitelogins.h"
 #include "engine/transferboard.h"
-#include "engine/transferdriver.h"
 
 #include <QtGlobal>
 #include <atomic>
@@ -49,8 +49,8 @@ struct RunState {
     HostWaits waits;
     // Set by the run driver before the first line when the run keeps connections; dropped at its end.
     std::shared_ptr<const ConnectionPool> connections;
-    // With connections: the loops that drive the run's transfers, so that they can share them.
-    std::shared_ptr<const TransferDrivers> drivers;
+    // The loops that run the jobs of the run's lines, made by the run driver before the first line.
+    std::shared_ptr<Scheduler> scheduler;
     // With connections: the lines whose replies wait for their connections' verdicts.
     HeldLines held;
     // The run's speed limit, set by the driver before the first line.

@@ -12,6 +12,7 @@ struct BoardEntry {
     std::atomic<qint64> size{-1};
     std::atomic<qint64> received{0};
     std::atomic<const char*> outcome{""};
+    std::atomic<JobState> state{JobState::Queued};
 };
 
 TransferBoard::Slot::Slot(TransferBoard& board, qsizetype lineNumber, const QString& name)
@@ -55,6 +56,10 @@ void TransferBoard::Slot::finish(const char* outcome) {
     m_entry->outcome.store(outcome, std::memory_order_relaxed);
 }
 
+void TransferBoard::Slot::setState(JobState state) {
+    m_entry->state.store(state, std::memory_order_relaxed);
+}
+
 void TransferBoard::clear() {
     std::lock_guard lock(m_mutex);
     m_ended.clear();
@@ -73,6 +78,7 @@ std::vector<TransferView> TransferBoard::snapshot(std::chrono::milliseconds ling
         v.ended = ended;
         v.endedSeconds = ended ? std::chrono::duration<double>(now - e.ended).count() : 0;
         v.outcome = QString::fromLatin1(e.outcome.load(std::memory_order_relaxed));
+        v.state = e.state.load(std::memory_order_relaxed);
         return v;
     };
     std::vector<TransferView> views;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/jobstate.h"
+
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -20,6 +22,7 @@ struct TransferView {
     bool ended = false;      // it ended a moment ago (the view fades it out)
     double endedSeconds = 0; // how long ago it ended
     QString outcome;         // of an ended one: "downloaded", "failed", ...
+    JobState state = JobState::Queued;
 };
 
 // What a run shows while it goes: the transfers in flight, those that ended a moment ago, and the bytes
@@ -44,6 +47,8 @@ public:
         void rename(const QString& name);
         // What became of the line, shown while its row fades.
         void finish(const char* outcome);
+        // Where the line's job stands.
+        void setState(JobState state);
 
     private:
         TransferBoard& m_board;

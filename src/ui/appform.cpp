@@ -586,15 +586,9 @@ void TAppForm::showEvent(QShowEvent* event) {
 }
 
 void TAppForm::closeEvent(QCloseEvent* event) {
-    if (m_session->run().going()) {
-        // Quitting during a run ends the process at once. Everything was saved when it changed, and the
-        // run's threads still use this window's run context, so the process ends here without
-        // destroying anything they might touch; the system closes their connections and files.
-        m_session->run().state().StopRequested = true;
-        m_appender->flush();
-        m_session->list().flush();
-        m_desktop->endProcessNow();
-    }
+    // A run going on stops as after STOP: its ".part" files and the record stay for a later run to
+    // continue, and its threads have ended before anything they use goes.
+    m_session->run().stopAndWait();
     event->accept();
     emit closed();
 }

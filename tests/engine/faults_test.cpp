@@ -178,10 +178,10 @@ TEST_P(ReplyFault, EndsAsAFailureOfItsLineOrAWholeFile) {
 
     if (kept) {
         state.connections = std::make_shared<engine::ConnectionPool>();
-        state.drivers = std::make_shared<engine::TransferDrivers>(2);
+        state.scheduler = std::make_shared<engine::Scheduler>(2);
     }
     engine::DownloadUrl(run, url, false);
-    state.drivers.reset();
+    state.scheduler.reset();
     state.connections.reset();
 
     EXPECT_EQ(state.counters.Downloading.load(), 0);
@@ -422,7 +422,7 @@ protected:
         if (!GetParam())
             return;
         state.connections = std::make_shared<engine::ConnectionPool>();
-        state.drivers = std::make_shared<engine::TransferDrivers>(2);
+        state.scheduler = std::make_shared<engine::Scheduler>(2);
     }
 };
 

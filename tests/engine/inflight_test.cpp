@@ -101,15 +101,24 @@ TEST_F(InFlight, AHostThatAsksToSlowDownGetsALowerLimit) {
     }
     // A lowered limit holds even where transfers share one connection.
     waits.setMultiplexed("h");
-    std::atomic<bool> stop{false};
-    engine::HostWaits::Turn first = waits.waitTurn("h", stop, 6);
+    std::atomic<bool> stop{false}, second{false};
+    engine::HostWaits::Turn first;
+    const auto takeFirst = [&]() -> engine::Task<void> {
+        first = co_await waits.take("h", stop, 6);
+    };
+    const auto takeSecond = [&]() -> engine::Task<void> {
+        const engine::HostWaits::Turn turn = co_await waits.take("h", stop, 6);
+        second = bool(turn);
+    };
+    engine::Scheduler scheduler(1);
+    scheduler.spawn(takeFirst(), scheduler.firstLoop());
+    scheduler.serveUntilIdle();
     ASSERT_TRUE(first);
-    std::atomic<bool> second{false};
-    std::thread waiter([&] { second = bool(waits.waitTurn("h", stop, 6)); });
+    scheduler.spawn(takeSecond(), scheduler.firstLoop());
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_FALSE(second.load());
-    first = {};
-    waiter.join();
+    first = {}; // the turn given back wakes the waiting job
+    scheduler.serveUntilIdle();
     EXPECT_TRUE(second.load());
 }
 

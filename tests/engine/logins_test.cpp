@@ -412,7 +412,7 @@ protected:
     void SetUp() override {
         if (GetParam()) {
             state.connections = std::make_shared<engine::ConnectionPool>();
-            state.drivers = std::make_shared<engine::TransferDrivers>(2);
+            state.scheduler = std::make_shared<engine::Scheduler>(2);
         }
     }
 };

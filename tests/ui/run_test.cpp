@@ -169,7 +169,9 @@ TEST_F(WindowRunTest, AnUnwritableSaveFolderWarnsAndFallsBackToTheDesktop) {
     EXPECT_EQ(desktop.beeps, 1);
 }
 
-TEST_F(WindowRunTest, QuittingDuringARunEndsTheProcessAtOnce) {
+// Quitting during a run stops it as STOP does and waits for its end: the half-received file keeps its
+// ".part" for a later run, and the run's threads are done before the window goes.
+TEST_F(WindowRunTest, QuittingDuringARunStopsTheRunAndWaitsForItsEnd) {
     startForm();
     prepareRun({qs(server.url("/held"))}, false);
     QTest::mouseClick(startButton(), Qt::LeftButton);
@@ -178,12 +180,12 @@ TEST_F(WindowRunTest, QuittingDuringARunEndsTheProcessAtOnce) {
     bool closed = false;
     QObject::connect(&form(), &ui::TAppForm::closed, [&] { closed = true; });
     action("Exit1")->trigger();
-    EXPECT_EQ(desktop.processEnds, 1);
+    EXPECT_EQ(desktop.processEnds, 0);
     EXPECT_TRUE(form().session().run().state().StopRequested);
+    EXPECT_FALSE(form().session().run().going());
     EXPECT_TRUE(desktop.questions().empty());
-    // The recording desktop cannot end the process: the run is cut at its next progress event.
-    EXPECT_TRUE(waitForRunEnd());
     EXPECT_TRUE(closed);
+    EXPECT_EQ(QDir(saveDir.path()).entryList(QDir::Files), QStringList{"held.part"});
 }
 
 TEST_F(WindowRunTest, ClosingWithoutARunEndsTheProgramNormally) {
