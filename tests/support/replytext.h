@@ -7,6 +7,7 @@
 #include "engine/replyjudge.h"
 
 #include <QByteArray>
+#include <QList>
 #include <algorithm>
 
 namespace ornivex::test {
