@@ -79,8 +79,10 @@ bool ParseContentRange(const QByteArray& value, qint64& first, qint64& last, qin
     first = v.mid(6, dash - 6).trimmed().toLongLong(&ok1);
     last = v.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok2);
     const QByteArray t = v.mid(slash + 1).trimmed();
-    total = t == "*" ? -1 : t.toLongLong(&ok3);
-    return ok1 && ok2 && ok3 && first >= 0 && last >= first && (total < 0 || total > last);
+    const bool untold = t == "*";
+    total = untold ? -1 : t.toLongLong(&ok3);
+    // Only "*" says the total is not known; a negative number is no total.
+    return ok1 && ok2 && ok3 && first >= 0 && last >= first && (untold || total > last);
 }
 
 // A continued body is taken only when it is the rest of the same version: one Content-Range that starts
