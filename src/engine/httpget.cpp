@@ -132,6 +132,21 @@ struct Transfer final : DrivenTransfer {
 
     void* easy() const override { return curl; }
     bool due(Clock::time_point now, Wake& wake) override;
+
+    // A request of the fetch is about to go out, a redirect's as well: what was known of the reply and
+    // the connection of an earlier one is not this one's. What the hops add up to stays: the replies
+    // waiting for their connection's verdict, the sockets the fetch opened, a redirect to plain http.
+    void beginRequest() {
+        response = Response();
+        answerBegun = false;
+        reused = false;
+        usualAnswer.reset();
+        strayBytes = false;
+        strayChecked = false;
+        socketError = 0;
+        multiplexed = false;
+        lastByte = Clock::now();
+    }
     void ended(bool cut, int code) override;
 };
 
@@ -377,13 +392,8 @@ bool offersStreams(CURL* c) {
 // would be read as the answer.
 int onConnected(void* user, char* peerAddress, char* localAddress, int peerPort, int localPort) {
     auto* t = static_cast<Transfer*>(user);
-    t->lastByte = Clock::now();
+    t->beginRequest(); // also for a redirect the HTTP library follows itself
     t->multiplexed = offersStreams(t->curl);
-    // What was known of the connection of an earlier request (a redirect's) is not this one's.
-    t->answerBegun = false;
-    t->reused = false;
-    t->usualAnswer.reset();
-    t->strayChecked = false;
     if (!t->pool || t->multiplexed) // an HTTP/2 connection holds the frames of other streams
         return CURL_PREREQFUNC_OK;
     const QByteArray ends = ConnectionPool::Ends(localAddress, localPort, peerAddress, peerPort);
@@ -660,12 +670,14 @@ void perform(Transfer& t, const FetchCaches* caches) {
 }
 
 // Where the reply that just ended sends the fetch next, when a fetch follows its redirects itself: nothing
-// when it was not a redirect with a new address, or when the transfer failed or was refused.
+// when it was not a redirect with a new address, or when the transfer failed or was refused. Nor when it
+// came from a reused connection that held bytes no request asked for: it may be another request's answer,
+// and the fetch ends as doubtful.
 std::optional<QString> nextHop(const Transfer& t) {
     const long status = t.status();
     if (t.ending != Ending::Done || t.result != CURLE_OK || t.cut || !t.failure.isEmpty() ||
-        !t.rejected.isEmpty() || t.sinkFailure || !IsRedirect(status) || status == 304 ||
-        t.response.location.isEmpty())
+        !t.rejected.isEmpty() || t.sinkFailure || (t.strayBytes && t.reused) || !IsRedirect(status) ||
+        status == 304 || t.response.location.isEmpty())
         return std::nullopt;
     return resolveAgainst(t.curl, t.response.location);
 }
@@ -888,8 +900,7 @@ FetchResult HttpGet(const FetchRequest& request, FetchSink& sink) {
             }
             address = *next;
             curl_easy_setopt(c, CURLOPT_URL, address.toUtf8().constData()); // libcurl keeps its own copy
-            t.lastByte = Clock::now();
-            t.strayChecked = false;
+            t.beginRequest();
         }
     }
     const Ending ending = t.ending;
