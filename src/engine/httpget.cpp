@@ -3,11 +3,12 @@
 #include "engine/connectionpool.h"
 #include "engine/contentdecoder.h"
 #include "engine/fetchcaches.h"
+#include "engine/fetcherrors.h"
 #include "engine/ratelimit.h"
+#include "engine/replyjudge.h"
 #include "engine/sitelogins.h"
 #include "engine/transferloop.h"
 
-#include <QDateTime>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -37,13 +38,6 @@ constexpr long kLimitedBufferSize = 16 * 1024;
 // How often the fetch looks at its stop request and its stall clock when nothing arrives.
 constexpr int kPollMs = 100;
 
-bool isSuccess(long status) {
-    return status >= 200 && status < 300;
-}
-bool isRedirect(long status) {
-    return status >= 300 && status < 400;
-}
-
 bool startsWithNoCase(const QByteArray& line, const char* prefix) {
     return line.size() >= qsizetype(qstrlen(prefix)) &&
            qstrnicmp(line.constData(), prefix, qstrlen(prefix)) == 0;
@@ -68,26 +62,10 @@ QByteArray lastHeaderValue(CURL* c, const char* name) {
     return values.empty() ? QByteArray() : values.back();
 }
 
-// The headers of one response, as far as the fetch judges them.
-struct Response {
-    QByteArray statusLine;
-    QByteArray transferEncoding;
-    QByteArray contentEncoding;
-    QByteArray location;
-    QByteArray retryAfter;
-    // The different values sent; a std::vector, whose insertion passes a failed allocation on as an
-    // exception (the Qt set's would end the program).
-    std::vector<QByteArray> contentLengths;
-    std::vector<QByteArray> contentRanges;
-    Validators validators;
-    bool twoLocations = false;    // two different Location headers
-    bool connectionClose = false; // the server ends the connection after this reply
-    bool complete = false;        // the blank line after the headers arrived
+// The headers of the current response.
+struct Response : ReplyHeaders {
+    bool complete = false; // the blank line after the headers arrived
 };
-
-bool isChunked(const Response& r) {
-    return r.transferEncoding.toLower().contains("chunked");
-}
 
 enum class Ending { Done, Stopped, Stalled, Failed };
 
@@ -154,6 +132,21 @@ struct Transfer final : DrivenTransfer {
 
     void* easy() const override { return curl; }
     bool due(Clock::time_point now, Wake& wake) override;
+
+    // A request of the fetch is about to go out, a redirect's as well: what was known of the reply and
+    // the connection of an earlier one is not this one's. What the hops add up to stays: the replies
+    // waiting for their connection's verdict, the sockets the fetch opened, a redirect to plain http.
+    void beginRequest() {
+        response = Response();
+        answerBegun = false;
+        reused = false;
+        usualAnswer.reset();
+        strayBytes = false;
+        strayChecked = false;
+        socketError = 0;
+        multiplexed = false;
+        lastByte = Clock::now();
+    }
     void ended(bool cut, int code) override;
 };
 
@@ -173,77 +166,6 @@ QString resolveAgainst(CURL* curl, const QByteArray& location) {
     const QString result = QString::fromUtf8(resolved);
     curl_free(resolved);
     return result;
-}
-
-// What makes a successful reply impossible to save whole, judged when its headers are complete. A
-// continued body (offset > 0) is a part by design.
-QString rejectReason(const Response& r, long status, qint64 offset) {
-    if (r.contentLengths.size() > 1)
-        return QStringLiteral("The reply has conflicting Content-Length headers");
-    if (!r.contentLengths.empty() && isChunked(r))
-        return QStringLiteral("The reply has both Content-Length and chunked Transfer-Encoding");
-    if (offset == 0 && (status == 206 || !r.contentRanges.empty()))
-        return QString::fromLatin1(r.statusLine) +
-               QStringLiteral(": the server sent a part of the file where the whole file was asked for");
-    return {};
-}
-
-bool asSent(const Response& r) {
-    return r.contentEncoding.isEmpty() || r.contentEncoding.compare("identity", Qt::CaseInsensitive) == 0;
-}
-
-// "bytes FIRST-LAST/TOTAL" (TOTAL may be "*", then -1).
-bool parseContentRange(const QByteArray& value, qint64& first, qint64& last, qint64& total) {
-    const QByteArray v = value.trimmed();
-    if (!startsWithNoCase(v, "bytes "))
-        return false;
-    const qsizetype dash = v.indexOf('-'), slash = v.indexOf('/');
-    if (dash < 0 || slash < dash)
-        return false;
-    bool ok1 = false, ok2 = false, ok3 = true;
-    first = v.mid(6, dash - 6).trimmed().toLongLong(&ok1);
-    last = v.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok2);
-    const QByteArray t = v.mid(slash + 1).trimmed();
-    total = t == "*" ? -1 : t.toLongLong(&ok3);
-    return ok1 && ok2 && ok3 && first >= 0 && last >= first && (total < 0 || total > last);
-}
-
-// Whether a validator the reply sends contradicts the one the continued body was asked for.
-bool differs(const QByteArray& expected, const QByteArray& sent) {
-    return !expected.isEmpty() && !sent.isEmpty() && expected != sent;
-}
-
-// The validator that If-Range named must come back as it was: a server that ignores If-Range sends the
-// rest of whatever version it has now, and a 206 that names none may be that.
-bool sameVersion(const Validators& asked, const Validators& sent) {
-    const bool byEtag = asked.strongEtag();
-    const QByteArray& named = byEtag ? asked.etag : asked.lastModified;
-    return !named.isEmpty() && named == (byEtag ? sent.etag : sent.lastModified) &&
-           !differs(asked.etag, sent.etag) && !differs(asked.lastModified, sent.lastModified);
-}
-
-// A continued body is taken only when it is the rest of the same version: one Content-Range that starts
-// where the part ends and runs to the end of the file (of the length the first reply announced, when it
-// did), as sent, with the validator it was asked for. Its total is the file's length (-1: not told).
-bool continuesPart(const Transfer& t, qint64& total) {
-    const Response& r = t.response;
-    qint64 first = 0, last = 0;
-    if (r.contentRanges.size() != 1 || !parseContentRange(r.contentRanges.front(), first, last, total))
-        return false;
-    const bool lengthAgrees =
-        r.contentLengths.size() != 1 || r.contentLengths.front().toLongLong() == last - first + 1;
-    return first == t.resumeFrom && (total < 0 || last + 1 == total) &&
-           (t.resumeTotal < 0 || total == t.resumeTotal) && lengthAgrees && asSent(r) &&
-           sameVersion(t.resumeOf, r.validators);
-}
-
-// The length of the whole file as a reply from its start announces it, as sent; -1 when it does not.
-qint64 wholeLength(const Response& r) {
-    if (r.contentLengths.size() != 1 || isChunked(r) || !asSent(r))
-        return -1;
-    bool ok = false;
-    const qint64 length = r.contentLengths.front().toLongLong(&ok);
-    return ok && length >= 0 ? length : -1;
 }
 
 bool hasScheme(const QString& address, QLatin1StringView scheme) {
@@ -269,69 +191,58 @@ void readHeaders(CURL* c, Response& r) {
         else if (location != r.location)
             r.twoLocations = true;
     }
+    r.contentDisposition = lastHeaderValue(c, "Content-Disposition");
 }
 
+// Judges the response whose headers just ended and acts on the verdict.
 void headersEnded(Transfer& t) {
     Response& r = t.response;
     r.complete = true;
-    const long status = t.status();
-    if (status >= 200)
+    r.status = t.status();
+    if (r.status >= 200)
         readHeaders(t.curl, r);
-    if (status == 304) {
-        // Not a redirect, whatever it names: an answer to a condition, or to none, which is a failure.
-        if (t.conditional)
-            t.notModified = true;
-        else
-            t.rejected = QString::fromLatin1(r.statusLine) +
-                         QStringLiteral(": the server answered 'not modified' to a request that asked for "
-                                        "no condition");
-        return;
-    }
-    if (isRedirect(status) && r.twoLocations) {
-        t.rejected = QString::fromLatin1(r.statusLine) +
-                     QStringLiteral(": the redirect names two different new addresses (Location headers)");
-        return;
-    }
-    if (isRedirect(status) && !r.location.isEmpty()) {
-        char* current = nullptr;
-        curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &current);
-        const QString next = resolveAgainst(t.curl, r.location);
-        if (current && hasScheme(QString::fromUtf8(current), QLatin1StringView("https")) &&
-            hasScheme(next, QLatin1StringView("http")))
-            t.toPlainHttp = true;
-        t.sink->redirected(next);
-        return;
-    }
-    if (!isSuccess(status)) {
-        t.rangeRefused = t.resumeFrom > 0 && status == 416;
-        return;
-    }
-    if (t.resumeFrom > 0 && status == 206) {
-        if (!continuesPart(t, t.body.total)) {
-            t.rangeRefused = true;
-            t.rejected = QString::fromLatin1(r.statusLine) +
-                         QStringLiteral(": the server sent another part or version of the file than the one "
-                                        "asked for");
-            return;
-        }
-        t.body.offset = t.resumeFrom;
-    } else {
-        t.body.total = wholeLength(r);
-    }
-    t.rejected = rejectReason(r, status, t.body.offset);
-    if (r.contentLengths.size() == 1 && !isChunked(r))
-        t.bodyLength = r.contentLengths.front().toLongLong();
-    t.decoder = std::make_unique<ContentDecoder>(t.decodeContent ? r.contentEncoding : QByteArray());
-    if (t.rejected.isEmpty() && !t.decoder->supported())
-        t.rejected = t.decoder->unsupportedError();
-    if (!t.rejected.isEmpty())
-        return;
-    t.body.validators = r.validators;
-    t.body.asSent = asSent(r) || !t.decodeContent;
-    t.body.contentDisposition = lastHeaderValue(t.curl, "Content-Disposition");
+    ReplyAsked asked;
+    asked.conditional = t.conditional;
+    asked.resumeFrom = t.resumeFrom;
+    asked.resumeOf = t.resumeOf;
+    asked.resumeTotal = t.resumeTotal;
+    asked.decodeContent = t.decodeContent;
     char* address = nullptr;
     curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &address);
-    t.body.address = address ? QString::fromUtf8(address) : QString();
+    asked.address = address ? QString::fromUtf8(address) : QString();
+    if (!r.location.isEmpty())
+        asked.nextHop = resolveAgainst(t.curl, r.location);
+    ReplyVerdict v = JudgeReply(r, asked);
+    using Kind = ReplyVerdict::Kind;
+    switch (v.kind) {
+    case Kind::Interim:
+        return;
+    case Kind::NotModified:
+        t.notModified = true;
+        return;
+    case Kind::Redirect:
+        if (v.toPlainHttp)
+            t.toPlainHttp = true;
+        t.sink->redirected(asked.nextHop);
+        return;
+    case Kind::HttpFailure:
+        t.rangeRefused = v.rangeRefused;
+        return;
+    case Kind::Rejected:
+        if (v.rangeRefused)
+            t.rangeRefused = true;
+        t.rejected = v.rejected;
+        return;
+    case Kind::Body:
+        break;
+    }
+    t.bodyLength = v.bodyLength;
+    t.decoder = std::make_unique<ContentDecoder>(v.contentCoding);
+    if (!t.decoder->supported()) {
+        t.rejected = t.decoder->unsupportedError();
+        return;
+    }
+    t.body = std::move(v.body);
     if (!t.sink->begin(t.body))
         t.sinkFailure = true;
 }
@@ -376,7 +287,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 // Whether the reply left its connection open for another request, as HTTP/1.1 does unless told.
 bool keepsConnection(const Response& r) {
     return r.statusLine.startsWith("HTTP/1.1") && !r.connectionClose &&
-           (!r.contentLengths.empty() || isChunked(r));
+           (!r.contentLengths.empty() || IsChunked(r));
 }
 
 // How long the current reply took to begin after its request was sent.
@@ -421,9 +332,9 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     const size_t bytes = size * count;
     t->lastByte = Clock::now();
     const long status = t->status();
-    if (isRedirect(status)) // the body of a redirect is not the file
+    if (IsRedirect(status)) // the body of a redirect is not the file
         return bytes;
-    if (!isSuccess(status) || !t->decoder) {
+    if (!IsSuccess(status) || !t->decoder) {
         t->httpFailure = true;
         return 0;
     }
@@ -481,13 +392,8 @@ bool offersStreams(CURL* c) {
 // would be read as the answer.
 int onConnected(void* user, char* peerAddress, char* localAddress, int peerPort, int localPort) {
     auto* t = static_cast<Transfer*>(user);
-    t->lastByte = Clock::now();
+    t->beginRequest(); // also for a redirect the HTTP library follows itself
     t->multiplexed = offersStreams(t->curl);
-    // What was known of the connection of an earlier request (a redirect's) is not this one's.
-    t->answerBegun = false;
-    t->reused = false;
-    t->usualAnswer.reset();
-    t->strayChecked = false;
     if (!t->pool || t->multiplexed) // an HTTP/2 connection holds the frames of other streams
         return CURL_PREREQFUNC_OK;
     const QByteArray ends = ConnectionPool::Ends(localAddress, localPort, peerAddress, peerPort);
@@ -651,58 +557,11 @@ namespace {
 // A body without a length over TLS whose connection ended without the close message.
 bool endedByCutTls(CURL* c, const Transfer& t, long status) {
     const Response& r = t.response;
-    if (t.multiplexed || status == 204 || !r.contentLengths.empty() || isChunked(r) || *t.tlsCloseReceived)
+    if (t.multiplexed || status == 204 || !r.contentLengths.empty() || IsChunked(r) || *t.tlsCloseReceived)
         return false;
     const char* scheme = nullptr;
     curl_easy_getinfo(c, CURLINFO_SCHEME, &scheme);
     return scheme && qstricmp(scheme, "https") == 0;
-}
-
-bool transientCode(CURLcode rc) {
-    switch (rc) {
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_SSL_CONNECT_ERROR:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool transientStatus(long status) {
-    return status >= 500 || status == 408 || status == 429;
-}
-
-// Retry-After in seconds: a number of seconds or an HTTP date (in any of the three forms HTTP has
-// known); -1 when absent or unreadable. Not CURLINFO_RETRY_AFTER: it reads dates too, but gives 0 alike
-// for "now", for a missing header and for one it cannot read.
-qint64 retryAfterSeconds(const QByteArray& value) {
-    if (value.isEmpty())
-        return -1;
-    bool number = false;
-    const qint64 seconds = value.toLongLong(&number);
-    if (number)
-        return seconds < 0 ? -1 : seconds;
-    const time_t at = curl_getdate(value.constData(), nullptr);
-    if (at == -1)
-        return -1;
-    return std::max<qint64>(0, qint64(at) - QDateTime::currentSecsSinceEpoch());
-}
-
-// What went wrong in words a user can act on, where the HTTP library's own text would mislead.
-QString transferError(CURLcode rc, const char* errorBuffer, const Transfer& t) {
-    const Response& reply = t.response;
-    if (rc == CURLE_COULDNT_CONNECT && t.socketError != 0)
-        return QStringLiteral("No connection could be opened: %1")
-            .arg(QString::fromLocal8Bit(std::strerror(t.socketError)));
-    // The HTTP library refuses a header line longer than 100 KB with its out-of-memory code.
-    if (rc == CURLE_OUT_OF_MEMORY && !reply.complete)
-        return QStringLiteral("A header of the reply is too long (the limit is 100 KB per header line)");
-    return QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
 }
 
 // Resumes a transfer that due() or its own callback paused; the HTTP library may hand it the held bytes at
@@ -754,12 +613,14 @@ void Transfer::ended(bool cut, int code) {
 }
 
 // Where the reply that just ended sends the fetch next, when a fetch follows its redirects itself: nothing
-// when it was not a redirect with a new address, or when the transfer failed or was refused.
+// when it was not a redirect with a new address, or when the transfer failed or was refused. Nor when it
+// came from a reused connection that held bytes no request asked for: it may be another request's answer,
+// and the fetch ends as doubtful.
 std::optional<QString> nextHop(const Transfer& t) {
     const long status = t.status();
     if (t.ending != Ending::Done || t.result != CURLE_OK || t.cut || !t.failure.isEmpty() ||
-        !t.rejected.isEmpty() || t.sinkFailure || !isRedirect(status) || status == 304 ||
-        t.response.location.isEmpty())
+        !t.rejected.isEmpty() || t.sinkFailure || (t.strayBytes && t.reused) || !IsRedirect(status) ||
+        status == 304 || t.response.location.isEmpty())
         return std::nullopt;
     return resolveAgainst(t.curl, t.response.location);
 }
@@ -1009,8 +870,7 @@ Task<FetchResult> Fetch(FetchRequest request, FetchSink& sink) {
             }
             address = *next;
             curl_easy_setopt(c, CURLOPT_URL, address.toUtf8().constData()); // libcurl keeps its own copy
-            t.lastByte = Clock::now();
-            t.strayChecked = false;
+            t.beginRequest();
         }
     }
     const Ending ending = t.ending;
@@ -1022,7 +882,7 @@ Task<FetchResult> Fetch(FetchRequest request, FetchSink& sink) {
     result.rangeRefused = t.rangeRefused;
     result.body = t.body;
     result.unconfirmed = std::move(t.tickets);
-    const bool finalIsSuccess = isSuccess(result.status);
+    const bool finalIsSuccess = IsSuccess(result.status);
     const QString statusLine = QString::fromLatin1(t.response.statusLine);
     if (!t.failure.isEmpty()) {
         result.error = t.failure;
@@ -1050,14 +910,15 @@ Task<FetchResult> Fetch(FetchRequest request, FetchSink& sink) {
         result.notModified = true;
     } else if (t.httpFailure || (rc == CURLE_OK && result.status != 0 && !finalIsSuccess)) {
         result.error = statusLine;
-        if (isRedirect(result.status) && t.response.location.isEmpty())
+        if (IsRedirect(result.status) && t.response.location.isEmpty())
             result.error += QStringLiteral(
                 ": the redirect names no new address (its Location header is missing or empty)");
-        result.transient = transientStatus(result.status);
-        result.retryAfterSec = retryAfterSeconds(t.response.retryAfter);
+        result.transient = TransientStatus(result.status);
+        result.retryAfterSec = RetryAfterSeconds(t.response.retryAfter);
     } else if (rc != CURLE_OK) {
-        result.error = transferError(rc, errorBuffer, t);
-        result.transient = transientCode(rc);
+        const FetchError failed = TransferError(rc, t.socketError, t.response.complete, errorBuffer);
+        result.error = failed.text;
+        result.transient = failed.transient;
         // A server may close a kept connection at any time; a request that crossed its close gets nothing.
         result.staleConnection =
             t.reused && !t.answerBegun &&

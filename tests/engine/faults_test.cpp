@@ -136,6 +136,14 @@ const Fault kFaults[] = {
     {"HugeHeader", Scheme::Http,
      raw("HTTP/1.1 200 OK\r\nX-Big: " + std::string(300000, 'h') + "\r\nContent-Length: 1\r\n\r\nx"), false,
      "", -1, "A header of the reply is too long"},
+    {"HugeStatusLineAfterARedirect", Scheme::Both,
+     [](const Request& r, Connection& c) {
+         if (r.target == "/f/x.bin")
+             c.respond("HTTP/1.1 302 Found", "", {"Location: /g/y.bin"});
+         else
+             c.write("HTTP/1.1 200 " + std::string(200000, 'o') + "\r\nContent-Length: 1\r\n\r\nx");
+     },
+     false, "", -1, "A header of the reply is too long"},
     {"NoContent", Scheme::Both, raw("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"), true, "", -1,
      ""},
     {"NotModified", Scheme::Both, raw("HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n"), false, "",
@@ -163,7 +171,7 @@ void PrintTo(const Fault& f, std::ostream* os) {
     *os << f.name;
 }
 
-// kept: the line's transfer runs on the run's driver, over connections it keeps.
+// kept: the line's transfer runs on the run's loops, over connections it keeps.
 class ReplyFault : public EngineFixture,
                    public ::testing::WithParamInterface<std::tuple<Fault, bool, bool>> {};
 
@@ -415,7 +423,7 @@ TEST_F(Faults, ARedirectToPlainHttpIsFollowedAndNoted) {
     EXPECT_EQ(records[1].note, "");
 }
 
-// Each line on a fetch of its own, or on the run's driver with kept connections.
+// Each line on a fetch of its own, or on the run's loops with kept connections.
 class Driven : public EngineFixture, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {

@@ -406,7 +406,7 @@ TEST_F(Logins, ARunReadsTheCookiesFileAtItsStart) {
     EXPECT_EQ(state.logins, nullptr); // dropped at the run's end
 }
 
-// Each fetch mode: a connection of its own, and the run's kept connections with their driver.
+// Each fetch mode: a connection of its own, and the run's kept connections with their loops.
 class HeaderReach : public Logins, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
@@ -486,7 +486,54 @@ TEST_P(HeaderReach, StaysBehindWhenARedirectLeadsFromHttpsToPlainHttp) {
     EXPECT_EQ(seenAt("/p1")->token, "");
 }
 
+// A fetch that follows its redirects itself judges each reply by its own headers and connection, not by
+// what the redirect before it left.
+TEST_P(HeaderReach, TheReplyAfterARedirectIsJudgedOnItsOwn) {
+    useLogins({}, {{"127.0.0.1", "X-Token", "t"}});
+    http.route("/huge", [](const Request&, Connection& c) {
+        c.write("HTTP/1.1 200 " + std::string(200000, 'o') + "\r\nContent-Length: 1\r\n\r\nx");
+    });
+    engine::DownloadUrl(run, qs(http.url("/to-same/huge")), false);
+    EXPECT_EQ(host.errorLog(),
+              QStringList{"Download Error: A header of the reply is too long (the limit is 100 "
+                          "KB per header line) URL: " +
+                          qs(http.url("/to-same/huge"))});
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, HeaderReach, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "KeptConnections" : "OwnConnection"; });
+
+// A redirect read from a reused kept connection that then held bytes nobody asked for may be the answer to
+// another request: its address is not followed, and the line is asked again on a connection of its own.
+TEST_F(Logins, ARedirectThatMayBeAnotherRequestsAnswerIsNotFollowed) {
+    state.connections = std::make_shared<engine::ConnectionPool>();
+    state.scheduler = std::make_shared<engine::Scheduler>(2);
+    useLogins({}, {{"127.0.0.1", "X-Token", "t"}});
+    // After its first reply, the connection sends a redirect nobody asked for once the next request is on
+    // its way, and that request's real answer right behind it.
+    http.route("/s/", [](const Request& r, Connection& c) {
+        thread_local bool answered = false; // the server has a thread per connection
+        if (r.target == "/s/first") {
+            c.respondKeepAlive("HTTP/1.1 200 OK", "first");
+            if (c.waitForRequest(10000)) {
+                c.write("HTTP/1.1 302 Found\r\nLocation: /s/wrong\r\nContent-Length: 5\r\n\r\nmoved"
+                        "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n/s/line");
+                answered = true;
+            }
+        } else if (answered) {
+            answered = false;
+            c.keepOpen();
+        } else {
+            c.respondKeepAlive("HTTP/1.1 200 OK", r.target);
+        }
+    });
+    engine::DownloadUrl(run, qs(http.url("/s/first")), false);
+    engine::DownloadUrl(run, qs(http.url("/s/line")), false);
+    EXPECT_EQ(state.counters.Downloaded.load(), 2);
+    EXPECT_TRUE(host.errorLog().isEmpty()) << host.errorLog().join('\n').toStdString();
+    QFile line(dir.path() + "/out/line");
+    ASSERT_TRUE(line.open(QIODevice::ReadOnly));
+    EXPECT_EQ(line.readAll(), "/s/line");
+}
 
 } // namespace

@@ -11,7 +11,7 @@ seconds=${1:-20}
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORNIVEX_FUZZ=ON \
     -DORNIVEX_BUILD_TESTS=OFF -DORNIVEX_BUILD_BENCH=OFF >/dev/null
-targets=(outputname contentdecoder reply versionrecord settings links answer listfile ranges)
+targets=(outputname contentdecoder reply judge versionrecord settings links answer listfile ranges)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 mkdir -p "$build/artifacts"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
