@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <openssl/crypto.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,7 +26,10 @@ constexpr int kMostLoops = 4;
 
 RunThread TDownloader::Start(RunContext& run) {
     std::unique_ptr<TDownloader> downloader(new TDownloader(run));
-    return RunThread(std::thread([downloader = std::move(downloader)] { downloader->Execute(); }));
+    return RunThread(std::thread([downloader = std::move(downloader)] {
+        ::prctl(PR_SET_NAME, "ornivex-run", 0UL, 0UL, 0UL);
+        downloader->Execute();
+    }));
 }
 
 int TDownloader::ParallelBound(const RunContext& run, qsizetype lines) {

@@ -275,6 +275,7 @@ void TransferLoop::start() {
         // The waits for stray bytes last a fraction of a millisecond; the kernel's default slack of 50 us
         // on every timed wait would add a third to each.
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        ::prctl(PR_SET_NAME, "ornivex-loop", 0UL, 0UL, 0UL);
         tCurrent = impl->self;
         while (true) {
             {

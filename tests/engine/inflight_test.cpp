@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -213,6 +215,18 @@ TEST_F(InFlight, TheSpeedLimitHoldsForTheWholeRun) {
 // STOP with 64 transfers in flight ends every one of them; no body gets its final name.
 class StopInFlight : public EngineFixture, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
+// The threads of this process that are not the test server's.
+int ThreadsBesideTheServer() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name != TestServer::kThreadName;
+    }
+    return count;
+}
+
 TEST_P(StopInFlight, EndsEveryTransfer) {
     const auto [keep, tls] = GetParam();
     std::atomic<int> started{0}, left{0};
@@ -242,6 +256,9 @@ TEST_P(StopInFlight, EndsEveryTransfer) {
     for (int i = 0; i < 3000 && started.load() < 64; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(started.load(), 64);
+    // 64 transfers in flight on a few loops, not a thread each: the process holds the test's own
+    // thread, the run's, its loops (one per processor, at most four) and the server's.
+    EXPECT_LE(ThreadsBesideTheServer(), 1 + 1 + 4);
     state.StopRequested = true;
     ASSERT_TRUE(host.waitFinished(std::chrono::seconds(30)));
     // The stop ended the transfers: the client left every one long before its body could have ended.

@@ -12,6 +12,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -271,6 +272,8 @@ void TestServer::resetStats() {
 }
 
 void TestServer::acceptLoop() {
+    // Tests that count the threads of the code under test leave the server's out by this name.
+    pthread_setname_np(pthread_self(), kThreadName);
     while (!m_stopping) {
         pollfd p{m_listenFd, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0)
@@ -289,6 +292,7 @@ void TestServer::acceptLoop() {
             m_workers.erase(firstEnded, m_workers.end());
             auto done = std::make_shared<std::atomic<bool>>(false);
             m_workers.push_back({std::thread([this, fd, done] {
+                                     pthread_setname_np(pthread_self(), kThreadName);
                                      serve(fd);
                                      *done = true;
                                  }),

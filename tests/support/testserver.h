@@ -74,6 +74,9 @@ using Handler = std::function<void(const Request&, Connection&)>;
 
 class TestServer {
 public:
+    // The name of the server's threads, as /proc shows it.
+    static constexpr const char* kThreadName = "testserver";
+
     // tls: serve HTTPS with the given certificate chain and key files.
     TestServer();
     TestServer(const std::string& certFile, const std::string& keyFile);
