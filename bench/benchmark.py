@@ -405,12 +405,41 @@ def rtt_tools(bench_bin):
     ]
 
 
+def descendants(pid):
+    """The pids below pid, read from /proc (children of every thread)."""
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        try:
+            for task in os.listdir(f"/proc/{p}/task"):
+                with open(f"/proc/{p}/task/{task}/children") as f:
+                    kids = [int(k) for k in f.read().split()]
+                found += kids
+                todo += kids
+        except (FileNotFoundError, ProcessLookupError, PermissionError):
+            pass
+    return found
+
+
+def thread_count(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("Threads:"):
+                    return int(line.split()[1])
+    except (FileNotFoundError, ProcessLookupError):
+        pass
+    return 0
+
+
 def measure(argv, timeout, log_path):
-    """Runs argv; returns (exit code or None on time-out, wall s, CPU s of the process tree, max RSS KiB).
+    """Runs argv; returns (exit code or None on time-out, wall s, CPU s of the process tree, max RSS KiB,
+    peak threads).
 
     CPU time and max RSS come from GNU time, that is from wait4(), which covers the process and every
     descendant it waited for (xargs waits for its curls); max RSS is that of the largest single
-    process. GNU time is a small process of its own, so no RSS of this script is inherited."""
+    process. GNU time is a small process of its own, so no RSS of this script is inherited. Peak threads
+    is the most threads one process below GNU time had at once, looked at every 5 ms."""
     usage_path = log_path + ".usage"
     with open(log_path, "wb") as err:
         start = time.perf_counter()
@@ -418,6 +447,16 @@ def measure(argv, timeout, log_path):
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
                                 start_new_session=True)
         expired = threading.Event()
+        finished = threading.Event()
+        peak_threads = [0]
+
+        def sample():
+            while not finished.wait(0.005):
+                for child in descendants(proc.pid):
+                    peak_threads[0] = max(peak_threads[0], thread_count(child))
+
+        sampler = threading.Thread(target=sample, daemon=True)
+        sampler.start()
 
         def kill():
             expired.set()
@@ -436,11 +475,13 @@ def measure(argv, timeout, log_path):
             raise
         wall = time.perf_counter() - start
         timer.cancel()
+        finished.set()
+        sampler.join()
     if expired.is_set():
         kill()  # whatever the killed process left running
-        return None, wall, 0.0, 0
+        return None, wall, 0.0, 0, peak_threads[0]
     user, system, rss = open(usage_path).read().split()[-3:]
-    return proc.returncode, wall, float(user) + float(system), int(rss)
+    return proc.returncode, wall, float(user) + float(system), int(rss), peak_threads[0]
 
 
 def check_folder(folder, count, size):
@@ -529,7 +570,7 @@ class Bench:
         before, server_before = self.nginx.accepts(), self.nginx.cpu_seconds()
         logged = self.nginx.log_size()
         log_path = os.path.join(self.logs, f"{name}-{scheme}-{re.sub('[^a-z0-9]+', '-', tool.name.lower())}.log")
-        rc, wall, cpu, rss = measure(tool.argv(lst, cfg, folder, ca), limit, log_path)
+        rc, wall, cpu, rss, threads = measure(tool.argv(lst, cfg, folder, ca), limit, log_path)
         server = self.nginx.cpu_seconds() - server_before
         connections = self.nginx.accepts() - before - 1  # minus the status request itself
         text = open(log_path, errors="replace").read()
@@ -552,7 +593,7 @@ class Bench:
         if m:
             self.reports[(name, scheme, tool.name)] = int(m.group(1))
         return {"wall": wall, "cpu": cpu, "rss": rss, "conn": connections, "server": server,
-                "proto": self.nginx.protocols(logged)}
+                "threads": threads, "proto": self.nginx.protocols(logged)}
 
     def run_set(self, name, scheme, tools):
         count, size, reps, _ = SETS[name]
@@ -630,7 +671,7 @@ class Bench:
         "remembered:" line, when it printed one."""
         log_path = os.path.join(self.logs, f"remember-{label}.log")
         server_before = self.nginx.cpu_seconds()
-        rc, wall, cpu, rss = measure(argv, REMEMBER_LIMIT, log_path)
+        rc, wall, cpu, rss, _ = measure(argv, REMEMBER_LIMIT, log_path)
         text = open(log_path, errors="replace").read()
         r = {"wall": wall, "cpu": cpu, "server": self.nginx.cpu_seconds() - server_before}
         m = re.search(r"remembered: (\d+) downloaded, (\d+) unchanged, (\d+) resumed, (\d+) bytes fetched", text)
@@ -929,20 +970,21 @@ def report(bench, limits, started, elapsed):
         count, size, _, _ = SETS[name]
         lines.append(f"**{name} over {scheme.upper()}** ({count} files of {size_text(size)}; medians)")
         lines.append("")
-        lines.append("| downloader | runs | wall s | CPU s | server CPU s | peak RSS MiB | "
+        lines.append("| downloader | runs | wall s | CPU s | server CPU s | peak RSS MiB | peak threads | "
                      + ("files/s" if name == "S" else "MiB/s") + " | connections | Ornivex multi-threaded / this |")
-        lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+        lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         wall = {t: med([r["wall"] for r in v]) for t, v in per_tool.items() if v}
         ours = wall.get(ORNIVEX)
         for tool, v in per_tool.items():
             label = tool + (" (reference)" if bench.tools[tool].kind == "reference" else "")
             if not v:
-                lines.append(f"| {label} | 0 | failed | | | | | | |")
+                lines.append(f"| {label} | 0 | failed | | | | | | | |")
                 continue
             rate = count / wall[tool] if name == "S" else count * size / MIB / wall[tool]
             ratio = f"{ours / wall[tool]:.2f}" if ours else ""
             lines.append(f"| {label} | {len(v)} | {wall[tool]:.3f} | {med([r['cpu'] for r in v]):.2f} | "
                          f"{med([r['server'] for r in v]):.2f} | {med([r['rss'] for r in v]) / 1024:.1f} | "
+                         f"{max(r.get('threads', 0) for r in v)} | "
                          f"{rate:.0f} | {med([r['conn'] for r in v]):.0f} | {ratio} |")
         lines.append("")
         peers_wall = {t: w for t, w in wall.items() if bench.tools[t].kind == "peer"}
@@ -971,6 +1013,19 @@ def report(bench, limits, started, elapsed):
             if CURL_CLOSE in wall:
                 targets.append(f"- {tag}: Ornivex multi-threaded / {CURL_CLOSE} = {ours / wall[CURL_CLOSE]:.2f} "
                                "(both open one connection per file)")
+        if ORNIVEX_KEPT_64 in wall:
+            target(f"{ORNIVEX_KEPT_64}: peak threads / 12", max(r["threads"] for r in per_tool[ORNIVEX_KEPT_64]) / 12,
+                   1.0)
+            if name == "S" and "curl --parallel" in wall:
+                target(f"{ORNIVEX_KEPT_64} / curl --parallel", wall[ORNIVEX_KEPT_64] / wall["curl --parallel"], 1.0)
+                cpu = {t: med([r["cpu"] for r in per_tool[t]]) for t in (ORNIVEX_KEPT_64, "curl --parallel")}
+                target(f"{ORNIVEX_KEPT_64}: CPU per file / curl --parallel's "
+                       f"({cpu[ORNIVEX_KEPT_64] / count * 1000:.2f} ms against "
+                       f"{cpu['curl --parallel'] / count * 1000:.2f} ms)",
+                       cpu[ORNIVEX_KEPT_64] / cpu["curl --parallel"], 1.0)
+            if name == "L":
+                target(f"{ORNIVEX_KEPT_64} peak RSS MiB / 64", max(r["rss"] for r in per_tool[ORNIVEX_KEPT_64]) / 1024 / 64,
+                       1.0)
         if ORNIVEX_KEPT in wall:
             if name == "S":
                 target(f"{ORNIVEX_KEPT} / curl --parallel", wall[ORNIVEX_KEPT] / wall.get("curl --parallel", float("nan")),
