@@ -256,9 +256,10 @@ TEST_P(StopInFlight, EndsEveryTransfer) {
     for (int i = 0; i < 3000 && started.load() < 64; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(started.load(), 64);
-    // 64 transfers in flight on a few loops, not a thread each: the process holds the test's own
-    // thread, the run's, its loops (one per processor, at most four) and the server's.
-    EXPECT_LE(ThreadsBesideTheServer(), 1 + 1 + 4);
+    // 64 transfers in flight on a few loops, not a thread each: beside the server's, the process holds
+    // the test's own thread, the run's, its loops (one per processor, at most four) and what a library or
+    // a sanitizer keeps for itself. A thread per transfer would make it over 64.
+    EXPECT_LE(ThreadsBesideTheServer(), 12);
     state.StopRequested = true;
     ASSERT_TRUE(host.waitFinished(std::chrono::seconds(30)));
     // The stop ended the transfers: the client left every one long before its body could have ended.
