@@ -99,6 +99,8 @@ struct TransferLoop::Impl {
     std::thread thread;
 
     void pass();
+    // From any thread: the loop takes the item on its next pass.
+    void hand(const Posted& item);
     bool add(DriveAwaiter* drive);
     void arm(WaitAwaiter* wait);
     void finish(DriveAwaiter* drive, bool cut, CURLcode result);
@@ -217,38 +219,32 @@ bool Wakeup::fire() {
     return true;
 }
 
+void TransferLoop::Impl::hand(const Posted& item) {
+    {
+        std::lock_guard lock(mutex);
+        posted.push_back(item);
+    }
+    curl_multi_wakeup(multi);
+}
+
 bool TransferLoop::DriveAwaiter::await_suspend(std::coroutine_handle<> h) {
     handle = h;
-    if (current() != loop) {
-        {
-            std::lock_guard lock(loop->m_impl->mutex);
-            loop->m_impl->posted.push_back(Posted{{}, this, nullptr});
-        }
-        curl_multi_wakeup(loop->m_impl->multi);
-        return true;
-    }
-    return loop->m_impl->add(this);
+    if (current() == loop)
+        return loop->m_impl->add(this);
+    loop->m_impl->hand(Posted{{}, this, nullptr});
+    return true;
 }
 
 void TransferLoop::WaitAwaiter::await_suspend(std::coroutine_handle<> h) {
     handle = h;
-    if (current() != loop) {
-        {
-            std::lock_guard lock(loop->m_impl->mutex);
-            loop->m_impl->posted.push_back(Posted{{}, nullptr, this});
-        }
-        curl_multi_wakeup(loop->m_impl->multi);
-        return;
-    }
-    loop->m_impl->arm(this);
+    if (current() == loop)
+        loop->m_impl->arm(this);
+    else
+        loop->m_impl->hand(Posted{{}, nullptr, this});
 }
 
 void TransferLoop::post(std::coroutine_handle<> handle) {
-    {
-        std::lock_guard lock(m_impl->mutex);
-        m_impl->posted.push_back(Posted{handle});
-    }
-    curl_multi_wakeup(m_impl->multi);
+    m_impl->hand(Posted{handle});
 }
 
 TransferLoop* TransferLoop::current() {
