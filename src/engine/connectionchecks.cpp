@@ -68,23 +68,23 @@ void noteAnswerTime(const Transfer& t) {
         t.pool->noteAnswerTime(t.taken, answerLatency(t.curl));
 }
 
-// After the reply: a kept connection with bytes nobody asked for is dropped, and a reply read from a
-// reused one is doubtful, since it may have been those bytes. A connection the HTTP library closed
-// although the reply kept it open had such bytes in the same read as the reply. A reply read whole
-// from a reused connection still waits for that connection's verdict (its ticket).
-void giveBackConnection(Transfer& t, CURLcode rc) {
+// After the reply (whole: read to its end): a kept connection with bytes nobody asked for is dropped, and
+// a reply read from a reused one is doubtful, since it may have been those bytes. A connection the HTTP
+// library closed although the reply kept it open had such bytes in the same read as the reply. A reply
+// read whole from a reused connection still waits for that connection's verdict (its ticket).
+void giveBackConnection(Transfer& t, bool whole) {
     if (!t.pool || t.taken == CURL_SOCKET_BAD)
         return;
     curl_socket_t now = CURL_SOCKET_BAD;
     curl_easy_getinfo(t.curl, CURLINFO_ACTIVESOCKET, &now);
     const bool kept = now == t.taken;
-    if (kept && rc == CURLE_OK && !t.strayBytes)
+    if (kept && whole && !t.strayBytes)
         noteAnswerTime(t);
-    if (!kept && !t.ownConnection && rc == CURLE_OK && keepsConnection(t.response)) {
+    if (!kept && !t.ownConnection && whole && keepsConnection(t.response)) {
         t.strayBytes = true;
         t.pool->strayFound(t.taken);
     }
-    if (t.reused && rc == CURLE_OK && !t.strayBytes)
+    if (t.reused && whole && !t.strayBytes)
         if (std::shared_ptr<const ReplyTicket> ticket = t.pool->carried(t.taken))
             t.tickets.push_back(std::move(ticket));
     if (t.pool->giveBack(t.taken, kept))
@@ -150,6 +150,10 @@ bool startStrayWait(Transfer& t, size_t bytes) {
 // would be read as the answer.
 int onConnected(void* user, char* peerAddress, char* localAddress, int peerPort, int localPort) {
     auto* t = static_cast<Transfer*>(user);
+    // The HTTP library sends a request once more itself, on a new connection, when the reused one it went
+    // out on died before an answer: the connection taken for the first try goes back to the pool now, or
+    // the pool would count it held for good and keep its socket open to the run's end.
+    giveBackConnection(*t, t->response.complete);
     t->beginRequest(); // also for a redirect the HTTP library follows itself
     t->multiplexed = offersStreams(t->curl);
     if (!t->pool || t->multiplexed) // an HTTP/2 connection holds the frames of other streams
@@ -272,7 +276,7 @@ void Transfer::ended(bool cut, int code) {
     result = CURLcode(code);
     if (cut && ending == Ending::Done)
         ending = Ending::Failed;
-    giveBackConnection(*this, ending == Ending::Done ? result : CURLE_ABORTED_BY_CALLBACK);
+    giveBackConnection(*this, ending == Ending::Done && result == CURLE_OK);
 }
 
 } // namespace ornivex::engine

@@ -73,9 +73,11 @@ bool SetUpFetch(const FetchRequest& request, Transfer& t, FetchHandle& handle) {
     // libcurl sends custom headers on to whatever host a redirect names, and its cookie engine can only be
     // handed cookies before a transfer (the whole file costs far more than its size on every fetch); so a
     // fetch with extra headers or cookies follows its redirects itself and gives each hop the headers and
-    // cookies of its own host.
+    // cookies of its own host. So does a fetch over kept connections: libcurl, following a redirect itself,
+    // drops whatever came behind the redirect's body without a word, where a transfer of its own closes the
+    // connection on such bytes, and each hop's connection is judged as the last one's is.
     const SiteLogins* const logins = request.logins;
-    const bool followsItself = logins && !logins->empty();
+    const bool followsItself = (logins && !logins->empty()) || request.connections;
     handle.followsItself = followsItself;
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, followsItself ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.maxRedirects);

@@ -88,7 +88,9 @@ Task<FetchResult> Fetch(FetchRequest request, FetchSink& sink) {
         co_return result;
     }
     CURL* const c = t.curl;
-    const SiteLogins* const logins = request.logins;
+    // A fetch over kept connections follows its redirects itself, with or without logins.
+    static const SiteLogins noLogins;
+    const SiteLogins* const logins = request.logins ? request.logins : &noLogins;
 
     t.stallLimit = std::chrono::seconds(request.network.stallTimeoutSec);
     QString hopFailure;
