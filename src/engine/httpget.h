@@ -47,7 +47,8 @@ struct FetchRequest {
     long maxRedirects = 8;
     bool decodeContent = true; // ask for gzip and deflate and decode them; off: the body as sent
     NetworkSettings network;
-    // Connections kept open between the fetches of a run; null: this fetch opens and closes its own.
+    // Connections kept open between the fetches of a run (a fetch over them follows its redirects itself,
+    // so that each hop's connection is judged); null: this fetch opens and closes its own.
     const ConnectionPool* connections = nullptr;
     // With connections: open a new one for this fetch (it is kept for later fetches all the same).
     bool freshConnection = false;

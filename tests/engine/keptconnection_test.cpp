@@ -1,9 +1,17 @@
 // Kept connections whose server sends bytes that no request asked for: every line still gets the
 // answer to its own request.
 
+#include "engine/connectionpool.h"
 #include "engine/downloader.h"
+#include "engine/downloadurl.h"
 #include "enginefixture.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <netinet/in.h>
+#include <set>
+#include <sys/socket.h>
 #include <thread>
 
 using namespace ornivex;
@@ -68,6 +76,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, StrayReply,
                              return std::string(std::get<0>(info.param) ? "Https" : "Http") +
                                     (std::get<1>(info.param) == Stray::Later ? "Later" : "WithTheReply") +
                                     (std::get<2>(info.param) ? "Parallel" : "Sequential");
+                         });
+
+// A server that answers the request after the first on a connection with a redirect to another server
+// that nobody asked for and, right behind it, the real answer: with the redirect, or once the client has
+// read the redirect's headers (then the rest of the redirect and the answer come as two writes, over TLS
+// two records, so that the answer is still unread when the redirect has been read). The line must not be
+// saved with what the redirect leads to.
+class StrayBehindARedirect : public EngineFixture,
+                             public ::testing::WithParamInterface<std::tuple<bool, Stray>> {};
+
+TEST_P(StrayBehindARedirect, IsNotTakenForTheLinesAnswer) {
+    const auto [tls, when] = GetParam();
+    TestServer& server = tls ? https : http;
+    TestServer elsewhere;
+    elsewhere.route("/", [](const Request& r, Connection& c) { c.respond("HTTP/1.1 200 OK", r.target); });
+    const std::string redirect = "HTTP/1.1 302 Found\r\nLocation: " + elsewhere.url("/elsewhere.bin") +
+                                 "\r\nContent-Length: 5\r\n\r\n";
+    route("/r/", [this, when, redirect](const Request& r, Connection& c) {
+        thread_local bool answered = false; // the server has a thread per connection
+        if (answered) {
+            answered = false;
+            c.keepOpen(); // this request got its answer already
+            return;
+        }
+        c.respondKeepAlive("HTTP/1.1 200 OK", r.target);
+        if (r.target != "/r/first.bin" || !c.waitForRequest(10000))
+            return;
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n/r/next.bin";
+        if (when == Stray::WithTheReply) {
+            c.write(redirect + "moved" + answer);
+        } else {
+            c.write(redirect);
+            for (int waited = 0; host.redirects().isEmpty() && waited < 10000; waited += 5)
+                c.sleepMs(5);
+            c.write("moved");
+            c.write(answer);
+        }
+        answered = true;
+    });
+    list.setLines({qs(server.url("/r/first.bin")), qs(server.url("/r/next.bin"))});
+    options.update([](auto& o) {
+        o.keepConnections = true;
+        o.multiThreaded = false; // the second line goes out on the first one's connection
+    });
+
+    engine::TDownloader::Start(run);
+    ASSERT_TRUE(host.waitFinished());
+    EXPECT_EQ(state.counters.Downloaded.load(), 2);
+    EXPECT_EQ(state.counters.Errors.load(), 0);
+    EXPECT_TRUE(host.errorLog().isEmpty()) << host.errorLog().join('\n').toStdString();
+    EXPECT_EQ(dir.read("first.bin"), "/r/first.bin");
+    EXPECT_EQ(dir.read("next.bin"), "/r/next.bin");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StrayBehindARedirect,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(Stray::WithTheReply, Stray::Later)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Https" : "Http") +
+                                    (std::get<1>(info.param) == Stray::Later ? "Later" : "WithTheReply");
                          });
 
 } // namespace
@@ -183,6 +251,56 @@ TEST_F(EngineFixture, ARequestOnAConnectionTheServerClosedGoesOutAgain) {
         for (const engine::LineRecord& r : state.report.records())
             EXPECT_EQ(r.attempts, 1) << r.line.toStdString();
     }
+}
+
+// The local ports of this process's open connections to a port of 127.0.0.1.
+std::set<int> openConnectionsTo(int port) {
+    std::set<int> locals;
+    for (const QFileInfo& entry :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        const int fd = entry.fileName().toInt();
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+            local.sin_family == AF_INET && ntohs(peer.sin_port) == port)
+            locals.insert(ntohs(local.sin_port));
+    }
+    return locals;
+}
+
+// A request that went out on a reused connection which the server then closed without an answer is sent
+// again by the HTTP library itself, on a new connection. The connection it gave up is the run's to close
+// (its pool closes sockets, keeping one open while a fetch holds it): it must be closed during the run,
+// once quiet, not kept open to the run's end, one more with every such request.
+TEST_F(EngineFixture, AConnectionTheHttpLibraryGaveUpIsClosedDuringTheRun) {
+    http.route("/d/", [](const Request& r, Connection& c) {
+        thread_local int requests = 0; // the server has a thread per connection
+        if (++requests == 1)
+            c.respondKeepAlive("HTTP/1.1 200 OK", r.target);
+        else
+            c.endAbruptly(false);
+    });
+    https.route("/p/",
+                [](const Request& r, Connection& c) { c.respondKeepAlive("HTTP/1.1 200 OK", r.target); });
+    state.connections = std::make_shared<engine::ConnectionPool>(std::chrono::milliseconds(10));
+    state.scheduler = std::make_shared<engine::Scheduler>(1);
+    options.update([](auto& o) { o.overwrite = true; });
+
+    engine::DownloadUrl(run, qs(http.url("/d/first.bin")), false);
+    const std::set<int> first = openConnectionsTo(http.port());
+    ASSERT_EQ(first.size(), 1u);
+    engine::DownloadUrl(run, qs(http.url("/d/second.bin")), false); // on the first line's connection
+    EXPECT_EQ(dir.read("second.bin"), "/d/second.bin");
+    EXPECT_TRUE(host.errorLog().isEmpty()) << host.errorLog().join('\n').toStdString();
+    // Lines to another server, each of which has the pool look at its connections.
+    QElapsedTimer clock;
+    clock.start();
+    while (openConnectionsTo(http.port()).count(*first.begin()) && clock.elapsed() < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        engine::DownloadUrl(run, qs(https.url("/p/look.bin")), false);
+    }
+    EXPECT_EQ(openConnectionsTo(http.port()).count(*first.begin()), 0u);
 }
 
 } // namespace
