@@ -127,8 +127,12 @@ void TDownloader::RunParallel(qsizetype lines) {
     std::atomic<qsizetype> next{0};
     Scheduler& scheduler = *m_run.state.scheduler;
     const int lanes = ParallelBound(m_run, lines);
-    for (int lane = 0; lane < lanes; ++lane)
-        scheduler.spawn(Lane(next, lines), scheduler.loopFor(QString(), false));
+    try {
+        for (int lane = 0; lane < lanes; ++lane)
+            scheduler.spawn(Lane(next, lines), scheduler.nextLoop());
+    } catch (...) {
+        // Short of memory: the lanes that started take every line.
+    }
     scheduler.serveUntilIdle();
 }
 
@@ -141,7 +145,11 @@ void TDownloader::RunSequential() {
     // The count is read again before every line, so lines appended during the run are fetched too.
     for (qsizetype i = 0; i < m_run.list.count(); ++i) {
         m_run.state.counters.Total = m_run.list.count();
-        RunJob(DownloadLine(i, false));
+        try {
+            RunJob(DownloadLine(i, false));
+        } catch (...) {
+            // The line's job could not be made: the line goes unreported, and the run goes on.
+        }
     }
 }
 

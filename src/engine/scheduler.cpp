@@ -40,8 +40,14 @@ Scheduler::Scheduler(int loops) {
 Scheduler::~Scheduler() = default;
 
 TransferLoop& Scheduler::loopFor(const QString& host, bool secure) {
-    const size_t index = secure ? size_t(qHash(host)) : m_next++;
-    return *m_loops[index % m_loops.size()];
+    if (secure)
+        return *m_loops[size_t(qHash(host)) % m_loops.size()];
+    // Only a loop of this scheduler: a job never strays onto another run's.
+    TransferLoop* const here = TransferLoop::current();
+    for (const std::unique_ptr<TransferLoop>& loop : m_loops)
+        if (loop.get() == here)
+            return *here;
+    return nextLoop();
 }
 
 void Scheduler::spawn(Task<void> job, TransferLoop& loop) {
@@ -49,7 +55,12 @@ void Scheduler::spawn(Task<void> job, TransferLoop& loop) {
         std::lock_guard lock(m_mutex);
         ++m_jobs;
     }
-    launch(std::move(job), loop, [this] { jobEnded(); });
+    try {
+        launch(std::move(job), loop, [this] { jobEnded(); });
+    } catch (...) {
+        jobEnded(); // it never started
+        throw;
+    }
 }
 
 void Scheduler::jobEnded() {
@@ -58,10 +69,11 @@ void Scheduler::jobEnded() {
     m_changed.notify_all(); // under the lock: the run's thread may destroy the scheduler once it is out
 }
 
-void Scheduler::handOver(Call call) {
+void Scheduler::handOver(Call& call) noexcept {
     {
         std::lock_guard lock(m_mutex);
-        m_calls.push_back(std::move(call));
+        (m_lastCall ? m_lastCall->nextCall : m_firstCall) = &call;
+        m_lastCall = &call;
     }
     m_changed.notify_all();
 }
@@ -69,18 +81,19 @@ void Scheduler::handOver(Call call) {
 void Scheduler::serveUntilIdle() {
     std::unique_lock lock(m_mutex);
     while (true) {
-        m_changed.wait(lock, [this] { return !m_calls.empty() || m_jobs == 0; });
-        if (m_calls.empty())
+        m_changed.wait(lock, [this] { return m_firstCall || m_jobs == 0; });
+        if (!m_firstCall)
             return;
-        Call call = std::move(m_calls.front());
-        m_calls.pop_front();
+        Call& call = *std::exchange(m_firstCall, m_firstCall->nextCall);
+        if (!m_firstCall)
+            m_lastCall = nullptr;
         lock.unlock();
         try {
-            call.call();
+            (*call.call)();
         } catch (...) {
-            *call.error = std::current_exception();
+            call.error = std::current_exception();
         }
-        call.back->post(call.handle);
+        call.back->post(call);
         lock.lock();
     }
 }
@@ -88,18 +101,20 @@ void Scheduler::serveUntilIdle() {
 Task<void> Scheduler::onRunThread(std::function<void()> call) {
     struct Awaiter {
         Scheduler* scheduler;
-        std::function<void()>* call;
-        std::exception_ptr* error;
+        Call* item;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> h) {
-            scheduler->handOver(Call{std::move(*call), h, TransferLoop::current(), error});
+        void await_suspend(std::coroutine_handle<> h) noexcept {
+            item->handle = h;
+            item->back = TransferLoop::current();
+            scheduler->handOver(*item);
         }
         void await_resume() const noexcept {}
     };
-    std::exception_ptr error;
-    co_await Awaiter{this, &call, &error};
-    if (error)
-        std::rethrow_exception(error);
+    Call item;
+    item.call = &call;
+    co_await Awaiter{this, &item};
+    if (item.error)
+        std::rethrow_exception(item.error);
 }
 
 } // namespace ornivex::engine

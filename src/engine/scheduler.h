@@ -6,7 +6,6 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,9 +27,13 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     // The loop for a transfer to host: transfers to one https host always go to the same loop, so that
-    // they can share an HTTP/2 connection (libcurl shares one only within a multi handle); plain HTTP
-    // ones take turns, so that large bodies are read and written on several processors.
+    // they can share an HTTP/2 connection (libcurl shares one only within a multi handle); a plain HTTP
+    // one stays on the loop its job runs on (any loop reuses the run's HTTP/1.1 connections), and a
+    // job that runs on none takes the next loop in turn.
     TransferLoop& loopFor(const QString& host, bool secure);
+    // The next loop in turn: the lanes of a run are spread over the loops, so that large bodies are read
+    // and written on several processors.
+    TransferLoop& nextLoop() { return *m_loops[m_next++ % m_loops.size()]; }
     TransferLoop& firstLoop() { return *m_loops.front(); }
 
     // Starts a job on loop; it counts until its end.
@@ -43,21 +46,24 @@ public:
     Task<void> onRunThread(std::function<void()> call);
 
 private:
-    struct Call {
-        std::function<void()> call;
-        std::coroutine_handle<> handle;
+    // A call a job hands over, in the job's own frame while it waits: handing it over allocates nothing.
+    struct Call : LoopItem {
+        Call() : LoopItem(Kind::Resume) {}
+        std::function<void()>* call = nullptr;
         TransferLoop* back = nullptr;
-        std::exception_ptr* error = nullptr;
+        std::exception_ptr error;
+        Call* nextCall = nullptr;
     };
     void jobEnded();
-    void handOver(Call call);
+    void handOver(Call& call) noexcept;
 
     std::vector<std::unique_ptr<TransferLoop>> m_loops;
     std::atomic<size_t> m_next{0};
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Call> m_calls; // guarded by m_mutex
-    int m_jobs = 0;           // guarded by m_mutex
+    Call* m_firstCall = nullptr; // guarded by m_mutex, with m_lastCall
+    Call* m_lastCall = nullptr;
+    int m_jobs = 0; // guarded by m_mutex
 };
 
 } // namespace ornivex::engine

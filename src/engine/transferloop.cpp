@@ -70,11 +70,20 @@ void WaitForActivity(void* multi, const int* watched, size_t count, DrivenTransf
 namespace {
 thread_local TransferLoop* tCurrent = nullptr;
 
-// What another thread hands the loop: a job to resume, or a transfer or a wait it asked for there.
-struct Posted {
-    std::coroutine_handle<> handle;
-    TransferLoop::DriveAwaiter* drive = nullptr;
-    TransferLoop::WaitAwaiter* wait = nullptr;
+// Items in the order they came, linked through the items themselves.
+struct ItemQueue {
+    LoopItem* head = nullptr;
+    LoopItem* tail = nullptr;
+    void push(LoopItem* item) noexcept {
+        item->next = nullptr;
+        (tail ? tail->next : head) = item;
+        tail = item;
+    }
+    LoopItem* takeAll() noexcept {
+        tail = nullptr;
+        return std::exchange(head, nullptr);
+    }
+    bool empty() const noexcept { return head == nullptr; }
 };
 
 struct Timer {
@@ -88,26 +97,32 @@ struct TransferLoop::Impl {
     TransferLoop* self = nullptr;
     CURLM* multi = nullptr;
     std::mutex mutex;
-    std::vector<Posted> posted; // guarded by mutex
-    bool quit = false;          // guarded by mutex
+    ItemQueue posted;  // guarded by mutex
+    bool quit = false; // guarded by mutex
     // The loop's own, touched only on its thread.
     DriveAwaiter* active = nullptr;
-    std::vector<Posted> incoming;
-    std::vector<std::coroutine_handle<>> ready, resuming;
+    ItemQueue ready;
     std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers;
     std::array<int, kWatchedSockets> watched{};
     std::thread thread;
 
     void pass();
-    // From any thread: the loop takes the item on its next pass.
-    void hand(const Posted& item);
-    bool add(DriveAwaiter* drive);
-    void arm(WaitAwaiter* wait);
+    void hand(LoopItem& item) noexcept;
+    bool add(DriveAwaiter* drive) noexcept;
+    void arm(WaitAwaiter* wait) noexcept;
     void finish(DriveAwaiter* drive, bool cut, CURLcode result);
     bool resumeReady();
 };
 
-bool TransferLoop::Impl::add(DriveAwaiter* drive) {
+void TransferLoop::Impl::hand(LoopItem& item) noexcept {
+    {
+        std::lock_guard lock(mutex);
+        posted.push(&item);
+    }
+    curl_multi_wakeup(multi);
+}
+
+bool TransferLoop::Impl::add(DriveAwaiter* drive) noexcept {
     CURL* const easy = static_cast<CURL*>(drive->transfer->easy());
     // The loop finds the transfer's entry, and through it the job, from the easy handle.
     curl_easy_setopt(easy, CURLOPT_PRIVATE, drive);
@@ -115,65 +130,80 @@ bool TransferLoop::Impl::add(DriveAwaiter* drive) {
         drive->failed = true;
         return false;
     }
-    drive->next = active;
+    drive->nextActive = active;
     active = drive;
     return true;
 }
 
-void TransferLoop::Impl::arm(WaitAwaiter* wait) {
-    auto wakeup = std::make_shared<Wakeup>();
-    wakeup->m_handle = wait->handle;
-    wakeup->m_loop = self;
-    timers.push(Timer{wait->until, wakeup});
-    if (wait->arm)
-        wait->arm(std::move(wakeup));
+void TransferLoop::Impl::arm(WaitAwaiter* wait) noexcept {
+    // From here on the item only ever asks for its job to go on.
+    wait->kind = LoopItem::Kind::Resume;
+    Wakeup& wakeup = *wait->wakeup;
+    wakeup.m_item = wait;
+    wakeup.m_loop = self;
+    try {
+        timers.push(Timer{wait->until, wait->wakeup});
+        if (wait->arm)
+            wait->arm(wait->wakeup);
+    } catch (...) {
+        // No room to wait: the job goes on now and looks again.
+        if (!wakeup.m_used.exchange(true))
+            ready.push(wait);
+    }
 }
 
 void TransferLoop::Impl::finish(DriveAwaiter* drive, bool cut, CURLcode result) {
-    for (DriveAwaiter** link = &active; *link; link = &(*link)->next)
+    for (DriveAwaiter** link = &active; *link; link = &(*link)->nextActive)
         if (*link == drive) {
-            *link = drive->next;
+            *link = drive->nextActive;
             break;
         }
     drive->transfer->ended(cut, int(result));
     curl_multi_remove_handle(multi, static_cast<CURL*>(drive->transfer->easy()));
-    ready.push_back(drive->handle);
+    ready.push(drive);
 }
 
 bool TransferLoop::Impl::resumeReady() {
     bool any = false;
     while (!ready.empty()) {
-        resuming.swap(ready);
-        for (const std::coroutine_handle<> h : resuming)
-            h.resume();
-        resuming.clear();
+        // An item belongs to its job again once the job goes on: its link is read before.
+        for (LoopItem* item = ready.takeAll(); item;) {
+            LoopItem* const next = item->next;
+            item->handle.resume();
+            item = next;
+        }
         any = true;
     }
     return any;
 }
 
 void TransferLoop::Impl::pass() {
+    LoopItem* incoming = nullptr;
     {
         std::lock_guard lock(mutex);
-        incoming.swap(posted);
+        incoming = posted.takeAll();
     }
-    for (const Posted& p : incoming) {
-        if (p.drive) {
-            if (!add(p.drive))
-                ready.push_back(p.drive->handle);
-        } else if (p.wait) {
-            arm(p.wait);
-        } else {
-            ready.push_back(p.handle);
+    while (incoming) {
+        LoopItem* const item = std::exchange(incoming, incoming->next);
+        switch (item->kind) {
+        case LoopItem::Kind::Drive:
+            if (!add(static_cast<DriveAwaiter*>(item)))
+                ready.push(item);
+            break;
+        case LoopItem::Kind::Wait:
+            arm(static_cast<WaitAwaiter*>(item));
+            break;
+        case LoopItem::Kind::Resume:
+            ready.push(item);
+            break;
         }
     }
-    incoming.clear();
     auto now = Clock::now();
     while (!timers.empty() && timers.top().at <= now) {
         const std::shared_ptr<Wakeup> wakeup = timers.top().wakeup;
         timers.pop();
         if (!wakeup->m_used.exchange(true))
-            ready.push_back(wakeup->m_handle);
+            ready.push(wakeup->m_item);
     }
     bool resumed = resumeReady();
 
@@ -192,7 +222,7 @@ void TransferLoop::Impl::pass() {
     auto wakeAt = now + kPoll;
     size_t watching = 0;
     for (DriveAwaiter* d = active; d;) {
-        DriveAwaiter* const next = d->next;
+        DriveAwaiter* const next = d->nextActive;
         DrivenTransfer::Wake wake{now + kPoll, -1};
         if (!performed || d->transfer->due(now, wake)) {
             finish(d, true, performed ? CURLE_ABORTED_BY_CALLBACK : CURLE_FAILED_INIT);
@@ -215,36 +245,28 @@ void TransferLoop::Impl::pass() {
 bool Wakeup::fire() {
     if (m_used.exchange(true))
         return false;
-    m_loop->post(m_handle);
+    m_loop->post(*m_item);
     return true;
 }
 
-void TransferLoop::Impl::hand(const Posted& item) {
-    {
-        std::lock_guard lock(mutex);
-        posted.push_back(item);
-    }
-    curl_multi_wakeup(multi);
-}
-
-bool TransferLoop::DriveAwaiter::await_suspend(std::coroutine_handle<> h) {
+bool TransferLoop::DriveAwaiter::await_suspend(std::coroutine_handle<> h) noexcept {
     handle = h;
     if (current() == loop)
         return loop->m_impl->add(this);
-    loop->m_impl->hand(Posted{{}, this, nullptr});
+    loop->post(*this);
     return true;
 }
 
-void TransferLoop::WaitAwaiter::await_suspend(std::coroutine_handle<> h) {
+void TransferLoop::WaitAwaiter::await_suspend(std::coroutine_handle<> h) noexcept {
     handle = h;
     if (current() == loop)
         loop->m_impl->arm(this);
     else
-        loop->m_impl->hand(Posted{{}, nullptr, this});
+        loop->post(*this);
 }
 
-void TransferLoop::post(std::coroutine_handle<> handle) {
-    m_impl->hand(Posted{handle});
+void TransferLoop::post(LoopItem& item) noexcept {
+    m_impl->hand(item);
 }
 
 TransferLoop* TransferLoop::current() {
@@ -262,8 +284,6 @@ TransferLoop::TransferLoop() : m_impl(std::make_unique<Impl>()) {
     // Room for every connection of a run at the highest number in flight: by default the library keeps
     // four per transfer running at the moment, and so closes good ones whenever a run thins out.
     curl_multi_setopt(m_impl->multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
-    m_impl->ready.reserve(64);
-    m_impl->resuming.reserve(64);
 }
 
 void TransferLoop::start() {

@@ -35,8 +35,18 @@ void WaitForActivity(void* multi, const int* watched, size_t count, DrivenTransf
 
 class TransferLoop;
 
-// A wait that either its time or another thread ends, whichever comes first; it wakes its coroutine
-// once, on the loop it waits on.
+// A waiting job as a loop's queues hold it. It lives in the job's own frame for as long as the job
+// waits, so that handing a job to a loop, or back, allocates nothing and cannot fail.
+struct LoopItem {
+    enum class Kind { Resume, Drive, Wait };
+    explicit LoopItem(Kind k) : kind(k) {}
+    Kind kind;
+    std::coroutine_handle<> handle{};
+    LoopItem* next = nullptr;
+};
+
+// A wait that either its time or another thread ends, whichever comes first; it wakes its job once, on
+// the loop it waits on.
 class Wakeup {
 public:
     // From any thread: ends the wait now; false when it had ended already.
@@ -47,7 +57,7 @@ public:
 private:
     friend class TransferLoop;
     std::atomic<bool> m_used{false};
-    std::coroutine_handle<> m_handle;
+    LoopItem* m_item = nullptr; // the waiting job's, alive until the job goes on
     TransferLoop* m_loop = nullptr;
 };
 
@@ -73,47 +83,54 @@ public:
     // The loop whose thread runs the caller, if any.
     static TransferLoop* current();
 
-    // From any thread: resumes the coroutine on this loop's thread.
-    void post(std::coroutine_handle<> handle);
+    // From any thread: the loop takes the item (its job resumed, or the transfer or wait it asks for) on
+    // its next pass.
+    void post(LoopItem& item) noexcept;
 
     // co_await: the job goes on on this loop's thread.
-    auto enter() {
-        struct Awaiter {
-            TransferLoop* loop;
-            bool await_ready() const noexcept { return current() == loop; }
-            void await_suspend(std::coroutine_handle<> h) { loop->post(h); }
-            void await_resume() const noexcept {}
-        };
-        return Awaiter{this};
-    }
+    struct EnterAwaiter : LoopItem {
+        explicit EnterAwaiter(TransferLoop* l) : LoopItem(Kind::Resume), loop(l) {}
+        TransferLoop* loop;
+        bool await_ready() const noexcept { return current() == loop; }
+        void await_suspend(std::coroutine_handle<> h) noexcept {
+            handle = h;
+            loop->post(*this);
+        }
+        void await_resume() const noexcept {}
+    };
+    EnterAwaiter enter() { return EnterAwaiter(this); }
 
     // co_await: runs the transfer on this loop until it ends; false when the HTTP library would not take
-    // it. The transfer's callbacks run on the loop's thread. The job must be on this loop.
-    struct DriveAwaiter {
+    // it. The transfer's callbacks run on the loop's thread.
+    struct DriveAwaiter : LoopItem {
+        DriveAwaiter(TransferLoop* l, DrivenTransfer* t) : LoopItem(Kind::Drive), loop(l), transfer(t) {}
         TransferLoop* loop;
         DrivenTransfer* transfer;
-        std::coroutine_handle<> handle{};
-        DriveAwaiter* next = nullptr;
+        DriveAwaiter* nextActive = nullptr;
         bool failed = false;
         bool await_ready() const noexcept { return false; }
-        bool await_suspend(std::coroutine_handle<> h);
+        bool await_suspend(std::coroutine_handle<> h) noexcept;
         bool await_resume() const noexcept { return !failed; }
     };
-    DriveAwaiter drive(DrivenTransfer& transfer) { return DriveAwaiter{this, &transfer}; }
+    DriveAwaiter drive(DrivenTransfer& transfer) { return DriveAwaiter(this, &transfer); }
 
     // co_await: waits until `until`, or until the wake-up that `arm` is handed (on this loop's thread,
-    // before the wait begins) is fired. The job must be on this loop.
-    struct WaitAwaiter {
+    // before the wait begins) is fired. A loop short of memory ends the wait at once, so a waiter looks
+    // again at what it waits for.
+    struct WaitAwaiter : LoopItem {
+        WaitAwaiter(TransferLoop* l, Clock::time_point u, std::function<void(std::shared_ptr<Wakeup>)> a)
+            : LoopItem(Kind::Wait), loop(l), until(u), arm(std::move(a)), wakeup(std::make_shared<Wakeup>()) {
+        }
         TransferLoop* loop;
         Clock::time_point until;
         std::function<void(std::shared_ptr<Wakeup>)> arm;
-        std::coroutine_handle<> handle{};
+        std::shared_ptr<Wakeup> wakeup;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> h);
+        void await_suspend(std::coroutine_handle<> h) noexcept;
         void await_resume() const noexcept {}
     };
     WaitAwaiter waitUntil(Clock::time_point until, std::function<void(std::shared_ptr<Wakeup>)> arm = {}) {
-        return WaitAwaiter{this, until, std::move(arm), {}};
+        return WaitAwaiter(this, until, std::move(arm));
     }
 
 private:
