@@ -885,7 +885,7 @@ class Bench:
                 argv = ["curl", "-s", "-o", "/dev/null", f"{self.nginx.base(scheme)}/L/f0000.bin"]
                 if scheme == "https":
                     argv += ["--cacert", self.ca]
-                rc, wall, _, _ = measure(argv, 120, os.path.join(self.logs, "limit.log"))
+                rc, wall, _, _, _ = measure(argv, 120, os.path.join(self.logs, "limit.log"))
                 if rc == 0:
                     walls.append(wall)
             if walls:
