@@ -33,7 +33,8 @@ int RunOrnivex(int argc, char** argv) {
     QObject::connect(&form, &TAppForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
     const int result = QApplication::exec();
-    // A run still going on is not waited for (see TAppForm::closeEvent).
+    // Closing the window stopped a run and waited for its end (TAppForm::closeEvent); a run still going on
+    // here (the event loop ended some other way) is not waited for.
     if (form.session().run().going())
         desktop.endProcessNow();
     // Nor is an update check still waiting for its service: the process ends before anything it uses
