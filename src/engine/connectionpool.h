@@ -21,7 +21,7 @@ struct ReplyTicket {
 };
 
 // Open connections that the lines of one run reuse: one per host and port at a time, kept open between
-// lines and shared between the run's workers. Only connections are shared (and the TLS sessions and
+// lines and shared between the run's jobs. Only connections are shared (and the TLS sessions and
 // host-name lookups that come with them), never cookies. Made by a run that keeps connections open and
 // dropped at its end, which closes them.
 //

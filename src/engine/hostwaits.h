@@ -15,8 +15,8 @@ namespace ornivex::engine {
 class Wakeup;
 
 // What the transfers of a run know of each host: when it may be asked again, and how many transfers
-// it takes at once. A host that failed in a way that may pass is left alone for a while by every worker
-// of the run, not only by the one whose line failed, so a server that throttles is not hammered by the
+// it takes at once. A host that failed in a way that may pass is left alone for a while by every line
+// of the run, not only by the one that failed, so a server that throttles is not hammered by the
 // others meanwhile; and however many lines are in flight, no host gets more than its limit of them.
 class HostWaits {
 public:

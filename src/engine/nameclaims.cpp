@@ -161,7 +161,7 @@ void NameClaims::nextTransferPath(Reservation& r) {
 bool NameClaims::commit(Reservation& r, QString& error) {
     // The move itself needs no lock: without overwrite the final name is this reservation's alone, and
     // with overwrite the shared name is replaced in one step whatever the order. Holding the lock across
-    // the system call made every worker of a run wait for the others' renames.
+    // the system call made every transfer of a run wait for the others' renames.
     int err = 0;
     const auto move = [&](int rc) {
         err = rc == 0 ? 0 : errno;

@@ -6,10 +6,10 @@
 
 namespace ornivex::engine {
 
-// What a run asks of the window that hosts it. Every call comes from a run thread (the run driver or
-// a pool worker); the host hands each one over to its UI thread. The reports return at once; the
-// Error Log line and the error box wait until the UI thread has done them, so a sequential run pauses
-// at a failing line while its box is open.
+// What a run asks of the window that hosts it. Every call comes from a run thread (the run's own thread
+// or one of its loops); the host hands each one over to its UI thread. The reports return at once; the
+// Error Log line and the error box wait until the UI thread has done them (jobs make them on the run's
+// own thread, never on a loop), so a sequential run pauses at a failing line while its box is open.
 class RunHost {
 public:
     virtual ~RunHost() = default;

@@ -44,7 +44,7 @@ QList<LineRecord> RunReport::records() const {
     QList<LineRecord> sorted;
     {
         // A copy of its own before the lock goes: one that shares the list's data would be copied while
-        // a worker appends to it.
+        // a job appends to it.
         std::lock_guard lock(m_mutex);
         sorted = m_records;
         sorted.detach();

@@ -72,7 +72,7 @@ constexpr bool Succeeded(LineRecord::Outcome o) noexcept {
            o == LineRecord::Outcome::Unchanged;
 }
 
-// The records of the last run, added by its workers in any order.
+// The records of the last run, added by its jobs in any order.
 class RunReport {
 public:
     void clear();
