@@ -116,9 +116,19 @@ TEST_F(InFlight, AHostThatAsksToSlowDownGetsALowerLimit) {
     scheduler.spawn(takeFirst(), scheduler.firstLoop());
     scheduler.serveUntilIdle();
     ASSERT_TRUE(first);
+    // One loop resumes its jobs in the order they came: by the time the look runs, the second job has
+    // gone as far as it can, which is into the wait.
+    std::atomic<bool> looked{false}, secondBeforeRelease{true};
+    const auto look = [&]() -> engine::Task<void> {
+        secondBeforeRelease = second.load();
+        looked = true;
+        co_return;
+    };
     scheduler.spawn(takeSecond(), scheduler.firstLoop());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_FALSE(second.load());
+    scheduler.spawn(look(), scheduler.firstLoop());
+    while (!looked.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(secondBeforeRelease.load());
     first = {}; // the turn given back wakes the waiting job
     scheduler.serveUntilIdle();
     EXPECT_TRUE(second.load());
