@@ -70,6 +70,7 @@ void CommandLineHost::lineFinished(const engine::LineRecord& r) {
         ++m_failed;
         break;
     case Outcome::Stopped:
+    case Outcome::Cancelled: // not on the command line; counted with what a stop left
         ++m_stopped;
         break;
     }

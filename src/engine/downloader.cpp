@@ -3,6 +3,7 @@
 #include "engine/downloadurl.h"
 #include "engine/outputname.h"
 #include "engine/savepath.h"
+#include "engine/transferloop.h"
 #include "text/trim.h"
 
 #include <QFile>
@@ -22,6 +23,8 @@ namespace ornivex::engine {
 namespace {
 // Loops for the transfers of a run: one per processor, up to this many.
 constexpr int kMostLoops = 4;
+// How often a lane with nothing to start looks whether a paused line was resumed.
+constexpr std::chrono::milliseconds kResumePoll(100);
 } // namespace
 
 RunThread TDownloader::Start(RunContext& run) {
@@ -55,14 +58,21 @@ void TDownloader::DownloadNow() {
         m_run.state.board.clear();
         m_run.state.waits.clear();
         m_run.state.held.clear();
+        m_run.state.control.beginRun(m_run.continueParts);
+        m_run.state.control.setDeliver(
+            [&board = m_run.state.board](qsizetype lineNumber, LineCommand command) {
+                return board.command(lineNumber, command);
+            });
         QStringList kept = m_run.protectedPaths;
         if (!m_run.recordPath.isEmpty())
             kept << m_run.recordPath;
         m_run.state.names.beginRun(kept);
         const DownloadOptions options = m_run.options.snapshot();
+        m_run.state.folder = m_run.folder.isEmpty() ? options.saveFolder : m_run.folder;
         m_run.state.rate.setRate(1024.0 * options.limitRateKiB);
         m_run.state.record.reset();
-        if ((options.skipUnchanged || options.resume) && !m_run.recordPath.isEmpty()) {
+        if ((options.skipUnchanged || options.resume || m_run.keepHistory || m_run.continueParts) &&
+            !m_run.recordPath.isEmpty()) {
             try {
                 m_run.state.record = std::make_shared<DownloadRecord>(m_run.recordPath);
             } catch (...) {
@@ -87,6 +97,7 @@ void TDownloader::DownloadNow() {
             else
                 RunSequential();
         }
+        ReportPausedLines();
     } catch (...) {
     }
     // Replies read from reused connections are counted once those connections are judged, and what the
@@ -103,6 +114,7 @@ void TDownloader::DownloadNow() {
     } catch (...) {
     }
     m_run.state.scheduler.reset(); // ends the loops' threads
+    m_run.state.board.dropParked();
     m_run.state.names.endRun();
     m_run.state.record.reset();
     m_run.state.logins.reset();
@@ -122,43 +134,82 @@ void TDownloader::RunParallel(qsizetype lines) {
     m_run.state.counters.reset(lines);
     m_run.host.startStatusTimer();
 
-    // Each lane takes the next index until none is left: every index runs exactly once, and a list of a
-    // million lines costs no more than a few jobs. A lane that waits holds no thread.
-    std::atomic<qsizetype> next{0};
+    // Each lane takes the next line until none is left: every line runs once (again only when the user
+    // paused and resumed it), and a list of a million lines costs no more than a few jobs. A lane that
+    // waits holds no thread.
     Scheduler& scheduler = *m_run.state.scheduler;
     const int lanes = ParallelBound(m_run, lines);
     try {
         for (int lane = 0; lane < lanes; ++lane)
-            scheduler.spawn(Lane(next, lines), scheduler.nextLoop());
+            scheduler.spawn(Lane(lines), scheduler.nextLoop());
     } catch (...) {
         // Short of memory: the lanes that started take every line.
     }
     scheduler.serveUntilIdle();
 }
 
-Task<void> TDownloader::Lane(std::atomic<qsizetype>& next, qsizetype lines) {
-    for (qsizetype i = next++; i < lines; i = next++)
-        co_await DownloadLine(i, true);
+// A paused line holds no lane: a lane with nothing else to start waits for a Resume, or the stop.
+bool TDownloader::MayResume() const {
+    return !m_run.state.StopRequested.load() && m_run.state.control.waitsForResume();
+}
+
+Task<void> TDownloader::Lane(qsizetype lines) {
+    RunControl& control = m_run.state.control;
+    while (true) {
+        const std::optional<RunControl::Taken> taken = control.take(lines);
+        if (taken) {
+            co_await DownloadLine(*taken, true);
+            continue;
+        }
+        if (!MayResume())
+            break;
+        co_await TransferLoop::current()->waitUntil(TransferLoop::Clock::now() + kResumePoll);
+    }
 }
 
 void TDownloader::RunSequential() {
     // The count is read again before every line, so lines appended during the run are fetched too.
-    for (qsizetype i = 0; i < m_run.list.count(); ++i) {
-        m_run.state.counters.Total = m_run.list.count();
+    while (true) {
+        const qsizetype lines = m_run.list.count();
+        m_run.state.counters.Total = lines;
+        const std::optional<RunControl::Taken> taken = m_run.state.control.take(lines);
+        if (!taken) {
+            if (!MayResume())
+                break;
+            std::this_thread::sleep_for(kResumePoll);
+            continue;
+        }
         try {
-            RunJob(DownloadLine(i, false));
+            RunJob(DownloadLine(*taken, false));
         } catch (...) {
             // The line's job could not be made: the line goes unreported, and the run goes on.
         }
     }
 }
 
-Task<void> TDownloader::DownloadLine(qsizetype index, bool parallel) {
+// Lines still paused when the run ends are reported as stopped: their ".part" waits for a Resume.
+void TDownloader::ReportPausedLines() {
+    for (const qsizetype index : m_run.state.control.pausedIndexes()) {
+        LineRecord record;
+        record.lineNumber = index + 1;
+        record.line = text::TrimControl(m_run.list.line(index).value_or(QString()));
+        if (record.line.isEmpty())
+            continue;
+        record.outcome = LineRecord::Outcome::Stopped;
+        record.error = QStringLiteral("Paused");
+        m_run.host.lineFinished(record);
+        m_run.state.report.add(std::move(record));
+    }
+}
+
+Task<void> TDownloader::DownloadLine(RunControl::Taken taken, bool parallel) {
+    const qsizetype index = taken.index;
     // A line handles its own failures; what is left (the host failing to take a report) must not end
     // the other lines.
     try {
         if (const std::optional<QString> line = m_run.list.line(index))
-            co_await LineJob(m_run, text::TrimControl(*line), parallel, index + 1);
+            co_await LineJob(m_run, text::TrimControl(*line), parallel, index + 1,
+                             LineStart{taken.cancelled, taken.continues});
         co_await SettleHeldLines(m_run, false);
         if (m_run.state.record)
             co_await m_run.state.scheduler->onRunThread([this] { TellRecordTrouble(); });

@@ -52,8 +52,10 @@ private:
     void RunParallel(qsizetype lines);
     void RunSequential();
     // The job of one line, and one lane of a multi-threaded run: a job that takes line after line.
-    Task<void> DownloadLine(qsizetype index, bool parallel);
-    Task<void> Lane(std::atomic<qsizetype>& next, qsizetype lines);
+    Task<void> DownloadLine(RunControl::Taken taken, bool parallel);
+    Task<void> Lane(qsizetype lines);
+    bool MayResume() const;
+    void ReportPausedLines();
     // Waits for the jobs of the run, making the calls they hand to the run's thread meanwhile.
     void RunJob(Task<void> job);
     void TellRecordTrouble();

@@ -42,6 +42,7 @@ public:
                 !name.isEmpty())
                 m_slot.rename(name);
         m_begun = true;
+        m_start = start;
         m_slot.setState(JobState::Transferring);
         m_offset = start.offset;
         if (m_memory.wantsHash(start))
@@ -57,6 +58,7 @@ public:
     QString writeError() const override { return m_file.error(); }
 
     bool begun() const { return m_begun; }
+    const std::optional<BodyStart>& started() const { return m_start; }
     qint64 offset() const { return m_offset; }
     QByteArray hash() { return m_hash ? m_hash->result() : QByteArray(); }
 
@@ -76,12 +78,12 @@ public:
             if (!m_run.options.multiThreaded())
                 m_run.host.progressReport(*percent);
         }
-        return !m_run.state.StopRequested.load();
+        return !m_run.state.StopRequested.load() && !m_slot.interrupted();
     }
 
     bool cancelled() const override {
         m_memory.goingOn(); // also while nothing arrives
-        return m_run.state.StopRequested.load();
+        return m_run.state.StopRequested.load() || m_slot.interrupted();
     }
 
 private:
@@ -92,6 +94,7 @@ private:
     TransferBoard::Slot& m_slot;
     std::function<bool()> m_create;
     std::optional<BodyHash> m_hash;
+    std::optional<BodyStart> m_start;
     bool m_begun = false;
     qint64 m_offset = 0;
     int m_lastPercent = -1;
@@ -114,8 +117,9 @@ struct LineOutcome {
     qint64 retryAfterSec = -1;
     long status = 0;
     qint64 bytes = 0;
-    QString finalFile; // where the body went under its final name
-    QString partLeft;  // a ".part" file this attempt left with data in it
+    QString finalFile;                  // where the body went under its final name
+    QString partLeft;                   // a ".part" file this attempt left with data in it
+    std::optional<BodyStart> partStart; // how the body in partLeft began, when one did
     bool toPlainHttp = false;
     bool multiplexed = false; // over a connection that carries many transfers at once
     bool unchanged = false;   // the saved file is current: nothing was written
@@ -252,12 +256,14 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
     };
     FetchResult result;
     QByteArray hash;
+    std::optional<BodyStart> started;
     while (true) {
         if (!file.isOpen() && !late && !create())
             co_return failed(file.error());
         DownloadSink sink(run, options, file, memory, slot, create);
         result = co_await Fetch(request, sink);
         hash = sink.hash();
+        started = sink.started();
         // A body that began anew no longer ends where the request to continue it thought.
         if (sink.begun() && sink.offset() == 0)
             request.resumeFrom = 0;
@@ -294,6 +300,7 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
             removeIfEmpty(file.path());
             if (QFileInfo::exists(file.path())) {
                 o.partLeft = file.path();
+                o.partStart = started;
                 memory.partLeft();
             }
         }
@@ -401,13 +408,15 @@ Task<LineOutcome> attemptLine(RunContext& run, const DownloadOptions& options, c
         // A host that asked for a pause is left alone by every line of the run meanwhile, and no host
         // takes more than its limit of transfers at once. The job waits without a thread.
         slot.setState(attempts > 0 ? JobState::RetryWait : JobState::WaitingForHost);
-        HostWaits::Turn turn =
-            co_await run.state.waits.take(host.key, run.state.StopRequested, options.perHost);
+        HostWaits::Turn turn = co_await run.state.waits.take(host.key, run.state.StopRequested,
+                                                             options.perHost, &slot.command());
         if (!turn) {
             outcome = LineOutcome();
             outcome.cut = true;
             break;
         }
+        if (slot.command().load() == LineCommand::RetryNow)
+            slot.setCommand(LineCommand::None);
         ++attempts;
         slot.setState(JobState::Connecting);
         co_await run.state.scheduler->loopFor(host.key, host.secure).enter();
@@ -420,7 +429,8 @@ Task<LineOutcome> attemptLine(RunContext& run, const DownloadOptions& options, c
         // A server that asks to slow down gets fewer transfers at once for the rest of the run.
         if ((outcome.status == 429 || outcome.status == 503) && outcome.retryAfterSec >= 0)
             run.state.waits.lowerLimit(host.key, options.perHost);
-        if (outcome.ok || !outcome.transient || attempts >= maxAttempts || run.state.StopRequested.load())
+        if (outcome.ok || !outcome.transient || attempts >= maxAttempts || run.state.StopRequested.load() ||
+            slot.interrupted())
             break;
         // The next attempt starts from nothing, in a fresh ".part"; where the record keeps the line's
         // ".part", the next attempt finds it again and continues or replaces it.
@@ -560,30 +570,59 @@ namespace {
 // What the attempts of a line leave for its report.
 struct LineRun {
     QString requestUrl;
+    QString folder; // the run's, where the line saves
     std::optional<TransferBoard::Slot> slot;
     std::optional<HeldLines::Line> held;
     bool counted = false;
     int attempts = 0;
 };
 
+// The options a line of the run goes by: the folder is the one the run took when it started.
+DownloadOptions lineOptions(const RunContext& run) {
+    DownloadOptions options = run.options.snapshot();
+    if (!run.state.folder.isEmpty())
+        options.saveFolder = run.state.folder;
+    return options;
+}
+
+// The names by which the record knows a line.
+struct LineKeys {
+    QString outputName;
+    QString memoryTarget;
+};
+
+LineKeys keysOf(const DownloadOptions& options, const QString& line) {
+    LineKeys k;
+    k.outputName =
+        UsableFileName(MakeOutputName(line, options.fullUrl, options.includeParameters, options.keepUnicode));
+    // The record tells a file named by its server from one named after the line, so that switching
+    // server names on or off never takes the one for the other.
+    k.memoryTarget = options.serverNames ? QStringLiteral("server:") + k.outputName : k.outputName;
+    return k;
+}
+
 Task<LineOutcome> attemptsOf(RunContext& run, const QString& line, qsizetype lineNumber, bool parallel,
-                             LineRun& l) {
+                             bool continues, LineRun& l) {
     if (!parallel)
         run.host.startReport(line);
-    const DownloadOptions options = run.options.snapshot();
-    const QString outputName =
-        UsableFileName(MakeOutputName(line, options.fullUrl, options.includeParameters, options.keepUnicode));
+    const DownloadOptions options = lineOptions(run);
+    l.folder = options.saveFolder;
+    const LineKeys keys = keysOf(options, line);
+    const QString& outputName = keys.outputName;
+    const QString& memoryTarget = keys.memoryTarget;
     const QString targetPath = JoinSavePath(options.saveFolder, outputName);
     l.requestUrl = RequestUrlFor(line);
     // The pool and the logins live while the run does; the line keeps them for its attempts.
     const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
     const std::shared_ptr<const SiteLogins> logins = run.state.logins;
-    // The record tells a file named by its server from one named after the line, so that switching
-    // server names on or off never takes the one for the other.
-    const QString memoryTarget = options.serverNames ? QStringLiteral("server:") + outputName : outputName;
-    LineMemory memory(run.state.record, options.skipUnchanged, options.resume, options.saveFolder,
-                      l.requestUrl, memoryTarget);
-    l.slot.emplace(run.state.board, lineNumber, outputName);
+    // A line the user paused and resumed goes on where it stopped, whatever "Resume" says.
+    LineMemory memory(run.state.record, options.skipUnchanged,
+                      options.resume || continues || run.continueParts, options.saveFolder, l.requestUrl,
+                      memoryTarget);
+    l.slot.emplace(run.state.board, lineNumber, outputName, line);
+    // On the board first, then asked: a command given meanwhile is seen either here or on the board.
+    if (const LineCommand asked = run.state.control.pending(lineNumber - 1); asked != LineCommand::None)
+        l.slot->setCommand(asked);
     ++run.state.counters.Downloading;
     l.counted = true;
     LineOutcome o = co_await attemptLine(run, options, targetPath, requestFor(run, options, l.requestUrl),
@@ -594,14 +633,69 @@ Task<LineOutcome> attemptsOf(RunContext& run, const QString& line, qsizetype lin
     co_return o;
 }
 
+// A line the user cancelled before it went on: the ".part" a pause left of it goes too.
+void discardPart(RunContext& run, const QString& line) {
+    if (!run.state.record)
+        return;
+    const DownloadOptions options = lineOptions(run);
+    const QString requestUrl = RequestUrlFor(line);
+    LineMemory memory(run.state.record, false, true, options.saveFolder, requestUrl,
+                      keysOf(options, line).memoryTarget);
+    memory.recall();
+    if (const std::optional<QString> part = memory.partPath())
+        QFile::remove(*part);
+    memory.forgetPart();
+}
+
+void reportCancelled(RunContext& run, LineRecord& record) {
+    record.outcome = LineRecord::Outcome::Cancelled;
+    ++run.state.counters.Cancelled;
+    run.host.lineFinished(record);
+    run.state.report.add(std::move(record));
+}
+
+// What the user asked of a line whose transfer ended early. A paused line keeps its ".part" (and the
+// record knows it, so Resume goes on by range) and leaves the board's rows only when it starts again; a
+// cancelled one loses it. True when the line's job is over without a report of its own (paused).
+bool followCommand(RunContext& run, LineRun& l, LineOutcome& outcome, qsizetype lineNumber) {
+    const LineCommand asked = l.slot ? l.slot->command().load() : LineCommand::None;
+    const bool stopped = run.state.StopRequested.load();
+    // A stop or a pause leaves the ".part" for a later Resume, whatever the options.
+    if (!outcome.ok && !outcome.partLeft.isEmpty() && outcome.partStart && run.state.record &&
+        (stopped || asked == LineCommand::Pause))
+        LineMemory::KeepPart(*run.state.record, l.folder, l.requestUrl, outcome.partLeft, *outcome.partStart);
+    if (outcome.ok || stopped || asked == LineCommand::None || asked == LineCommand::RetryNow) {
+        run.state.control.noteEnded(lineNumber - 1);
+        return false;
+    }
+    if (asked == LineCommand::Cancel) {
+        if (!outcome.partLeft.isEmpty())
+            QFile::remove(outcome.partLeft);
+        if (run.state.record)
+            LineMemory::ForgetPart(*run.state.record, l.folder, l.requestUrl);
+        run.state.control.noteEnded(lineNumber - 1);
+        return false;
+    }
+    if (l.slot)
+        l.slot->setState(JobState::Paused);
+    l.slot.reset(); // its row stays, parked
+    run.state.control.notePaused(lineNumber - 1);
+    return true;
+}
+
 } // namespace
 
-Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineNumber) {
+Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineNumber, LineStart start) {
     if (line.isEmpty())
         co_return;
     LineRecord record;
     record.lineNumber = lineNumber;
     record.line = line;
+    if (start.cancelled) {
+        discardPart(run, line);
+        reportCancelled(run, record);
+        co_return;
+    }
     if (run.state.StopRequested.load()) {
         record.outcome = LineRecord::Outcome::Stopped;
         run.host.lineFinished(record);
@@ -613,9 +707,22 @@ Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineN
     RunCounters& counters = run.state.counters;
     LineRun l;
     l.requestUrl = line;
-    LineOutcome outcome = co_await withinLine(attemptsOf(run, line, lineNumber, parallel, l));
+    LineOutcome outcome =
+        co_await withinLine(attemptsOf(run, line, lineNumber, parallel, start.continues, l));
     if (l.counted)
         --counters.Downloading;
+    const LineCommand asked = l.slot ? l.slot->command().load() : LineCommand::None;
+    if (followCommand(run, l, outcome, lineNumber))
+        co_return;
+    if (!outcome.ok && asked == LineCommand::Cancel && !run.state.StopRequested.load()) {
+        if (l.slot) {
+            l.slot->setState(JobState::Stopped);
+            l.slot->finish(OutcomeText(LineRecord::Outcome::Cancelled));
+        }
+        l.slot.reset();
+        reportCancelled(run, record);
+        co_return;
+    }
     record.status = outcome.status;
     record.bytes = outcome.bytes;
     record.attempts = l.attempts;

@@ -13,7 +13,13 @@ namespace ornivex::engine {
 // counted, logged through the host and never thrown. With "Retry Failed Downloads" a failure that may
 // pass is tried again. What became of the line goes into the run's report under lineNumber (1-based; 0
 // when it has none).
-Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineNumber = 0);
+// How a line's job starts: cancelled by the user before it did (it is only reported), or continuing
+// the ".part" a pause left.
+struct LineStart {
+    bool cancelled = false;
+    bool continues = false;
+};
+Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineNumber = 0, LineStart start = {});
 
 // The same line as a job of its own, waited for on the calling thread (on a scheduler of its own when the
 // run has none).

@@ -56,17 +56,20 @@ void HostWaits::wakeFirst(Host& h) {
     }
 }
 
-Task<HostWaits::Turn> HostWaits::take(QString host, const std::atomic<bool>& stop, int limit) const {
+Task<HostWaits::Turn> HostWaits::take(QString host, const std::atomic<bool>& stop, int limit,
+                                      const std::atomic<LineCommand>* command) const {
     TransferLoop* const loop = TransferLoop::current();
     while (true) {
         Clock::time_point until;
         {
             std::lock_guard lock(m_mutex);
-            if (stop.load())
+            const LineCommand asked = command ? command->load() : LineCommand::None;
+            if (stop.load() || asked == LineCommand::Pause || asked == LineCommand::Cancel)
                 co_return Turn();
             Host& h = m_hosts[host];
             const auto now = Clock::now();
-            if (open(h, limit, now)) {
+            // "Retry now": the host's pause does not hold this line back; its limit still does.
+            if (open(h, limit, asked == LineCommand::RetryNow ? std::max(now, h.until) : now)) {
                 ++h.inFlight;
                 co_return Turn(this, host);
             }

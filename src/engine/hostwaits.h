@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/runcontrol.h"
 #include "engine/task.h"
 
 #include <QString>
@@ -43,7 +44,8 @@ public:
     // transfers in flight (limit, the run's per-host limit, unless the host lowered its own; 0: none),
     // then takes a turn there. An empty turn as soon as stop is set. The job waits without a thread: a
     // turn given back wakes the first job waiting for that host.
-    Task<Turn> take(QString host, const std::atomic<bool>& stop, int limit = 0) const;
+    Task<Turn> take(QString host, const std::atomic<bool>& stop, int limit = 0,
+                    const std::atomic<LineCommand>* command = nullptr) const;
     // Nobody asks host again before delay has passed (a longer wait already set stays).
     void holdOff(const QString& host, std::chrono::milliseconds delay);
     // The host asked the run to slow down: it takes half as many transfers at once from now on (at

@@ -186,6 +186,22 @@ void LineMemory::partLeft() {
     m_notedPart = true;
 }
 
+void LineMemory::KeepPart(DownloadRecord& record, const QString& folder, const QString& url,
+                          const QString& partPath, const BodyStart& start) {
+    PartEntry left{partPath.mid(partPath.lastIndexOf(QLatin1Char('/')) + 1), start.validators, start.asSent,
+                   start.total};
+    const std::optional<FileState> file = regularFile(partPath);
+    if (!file)
+        return;
+    left.size = file->size;
+    left.mtimeNs = file->mtimeNs;
+    record.notePart(DownloadRecord::FolderKey(folder), url, left);
+}
+
+void LineMemory::ForgetPart(DownloadRecord& record, const QString& folder, const QString& url) {
+    record.forgetPart(DownloadRecord::FolderKey(folder), url);
+}
+
 void LineMemory::forgetPart() {
     if (m_record && (m_part || m_notedPart))
         m_record->forgetPart(m_key, m_url);

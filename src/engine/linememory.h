@@ -55,6 +55,11 @@ public:
     // The ".part" stays, closed: the record keeps its size and time, so that a changed one is never
     // continued.
     void partLeft();
+    // A ".part" left by a pause or a stop, told to the record whatever the options (the line's memory may
+    // know nothing), so that Resume finds it again.
+    static void KeepPart(DownloadRecord& record, const QString& folder, const QString& url,
+                         const QString& partPath, const BodyStart& start);
+    static void ForgetPart(DownloadRecord& record, const QString& folder, const QString& url);
     void forgetPart();
     // The saved file was current. One that was asked about by its date is kept by a record that works
     // again (a new one, after a damaged one was set aside), so the next run asks as usual.

@@ -24,6 +24,14 @@ struct RunContext {
     // Files of the program's own that no server's name may take, such as the list being run and the run
     // report, in any spelling of their paths; with recordPath, whether or not they exist yet.
     QStringList protectedPaths = {};
+    // The folder of this run instead of the options' one (lines that continue where an earlier run left).
+    QString folder = {};
+    // Every line continues a ".part" the record knows of it, whatever "Resume" says: lines resumed by
+    // the user.
+    bool continueParts = false;
+    // The window's runs keep the record whatever the options: what a pause or a stop leaves is found
+    // again by Resume, and the downloads are remembered for the history.
+    bool keepHistory = false;
 };
 
 } // namespace ornivex::engine

@@ -85,6 +85,7 @@ const char* ChangeOf(const LineRecord& record) noexcept {
     switch (record.outcome) {
     case LineRecord::Outcome::Failed:
     case LineRecord::Outcome::Stopped:
+    case LineRecord::Outcome::Cancelled:
         return OutcomeText(record.outcome);
     case LineRecord::Outcome::Unchanged:
         return "unchanged";

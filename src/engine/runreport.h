@@ -11,7 +11,8 @@ namespace ornivex::engine {
 struct LineRecord {
     // Resumed: downloaded by continuing a ".part" that an earlier attempt left. Unchanged: the server
     // said the file saved before is still current (or sent the same body again), and nothing was written.
-    enum class Outcome { Downloaded, Failed, Stopped, Unchanged, Resumed };
+    // Cancelled: the user cancelled the line; its ".part" is gone.
+    enum class Outcome { Downloaded, Failed, Stopped, Unchanged, Resumed, Cancelled };
     // What the run knows of the line's file since the run before, from the record of downloads (Unknown
     // when the run keeps none).
     enum class Change { Unknown, New, Changed, Unchanged };
@@ -30,7 +31,7 @@ struct LineRecord {
     QString note; // what the user should know of a line that was downloaded all the same
 };
 
-// "downloaded", "failed", "stopped", "unchanged" or "resumed", as the report and the command line write it.
+// "downloaded", "failed", "stopped", "unchanged", "resumed" or "cancelled", as the report and the command line write it.
 constexpr const char* OutcomeText(LineRecord::Outcome o) noexcept {
     switch (o) {
     case LineRecord::Outcome::Downloaded:
@@ -43,6 +44,8 @@ constexpr const char* OutcomeText(LineRecord::Outcome o) noexcept {
         return "unchanged";
     case LineRecord::Outcome::Resumed:
         return "resumed";
+    case LineRecord::Outcome::Cancelled:
+        return "cancelled";
     }
     return "";
 }

@@ -7,6 +7,7 @@
 #include "engine/hostwaits.h"
 #include "engine/nameclaims.h"
 #include "engine/ratelimit.h"
+#include "engine/runcontrol.h"
 #include "engine/runreport.h"
 #include "engine/scheduler.h"
 #include "engine/sitelogins.h"
@@ -26,12 +27,14 @@ struct RunCounters {
     std::atomic<qint64> Downloaded{0};
     std::atomic<qint64> Total{0};
     std::atomic<qint64> Unchanged{0}; // lines whose saved file was still current: not in Downloaded
+    std::atomic<qint64> Cancelled{0}; // lines the user cancelled: neither downloaded nor failed
 
     void reset(qint64 total) {
         Downloading = 0;
         Errors = 0;
         Downloaded = 0;
         Unchanged = 0;
+        Cancelled = 0;
         Total = total;
     }
 };
@@ -45,6 +48,11 @@ struct RunState {
     RunReport report;
     // The transfers in flight and the run's bytes, for the views of a run.
     TransferBoard board;
+    // The order the lines start in and the user's pause, resume and cancel of each.
+    RunControl control;
+    // The folder the run saves into, taken when it starts: typing another one meanwhile changes the
+    // next run, not this one.
+    QString folder;
     NameClaims names;
     HostWaits waits;
     // Set by the run driver before the first line when the run keeps connections; dropped at its end.

@@ -7,19 +7,25 @@ namespace ornivex::engine {
 struct BoardEntry {
     qsizetype lineNumber = 0;
     QString name;
+    QString address;
     TransferBoard::Clock::time_point started = TransferBoard::Clock::now();
     TransferBoard::Clock::time_point ended;
     std::atomic<qint64> size{-1};
     std::atomic<qint64> received{0};
     std::atomic<const char*> outcome{""};
     std::atomic<JobState> state{JobState::Queued};
+    std::atomic<LineCommand> command{LineCommand::None};
 };
 
-TransferBoard::Slot::Slot(TransferBoard& board, qsizetype lineNumber, const QString& name)
+TransferBoard::Slot::Slot(TransferBoard& board, qsizetype lineNumber, const QString& name,
+                          const QString& address)
     : m_board(board), m_entry(std::make_shared<BoardEntry>()) {
     m_entry->lineNumber = lineNumber;
     m_entry->name = name;
+    m_entry->address = address;
     std::lock_guard lock(board.m_mutex);
+    // A paused line that starts again takes its row back.
+    board.m_parked.remove_if([lineNumber](const auto& e) { return e->lineNumber == lineNumber; });
     board.m_live.push_back(m_entry);
 }
 
@@ -28,6 +34,10 @@ TransferBoard::Slot::~Slot() {
     std::lock_guard lock(m_board.m_mutex);
     m_board.m_live.remove(m_entry);
     try {
+        if (m_entry->state.load() == JobState::Paused) {
+            m_board.m_parked.push_back(m_entry);
+            return;
+        }
         m_board.m_ended.push_back(m_entry);
     } catch (...) {
         // Short of memory: the line leaves the board without fading out.
@@ -60,10 +70,35 @@ void TransferBoard::Slot::setState(JobState state) {
     m_entry->state.store(state, std::memory_order_relaxed);
 }
 
+const std::atomic<LineCommand>& TransferBoard::Slot::command() const {
+    return m_entry->command;
+}
+
+void TransferBoard::Slot::setCommand(LineCommand command) {
+    m_entry->command.store(command);
+}
+
 void TransferBoard::clear() {
     std::lock_guard lock(m_mutex);
     m_ended.clear();
+    m_parked.clear();
     m_bytes = 0;
+}
+
+bool TransferBoard::command(qsizetype lineNumber, LineCommand command) {
+    std::lock_guard lock(m_mutex);
+    bool found = false;
+    for (const auto& e : m_live)
+        if (lineNumber == 0 || e->lineNumber == lineNumber) {
+            e->command.store(command);
+            found = true;
+        }
+    return found;
+}
+
+void TransferBoard::dropParked() {
+    std::lock_guard lock(m_mutex);
+    m_parked.clear();
 }
 
 std::vector<TransferView> TransferBoard::snapshot(std::chrono::milliseconds linger) const {
@@ -72,6 +107,7 @@ std::vector<TransferView> TransferBoard::snapshot(std::chrono::milliseconds ling
         TransferView v;
         v.lineNumber = e.lineNumber;
         v.name = e.name;
+        v.address = e.address;
         v.size = e.size.load(std::memory_order_relaxed);
         v.received = e.received.load(std::memory_order_relaxed);
         v.seconds = std::chrono::duration<double>((ended ? e.ended : now) - e.started).count();
@@ -86,8 +122,10 @@ std::vector<TransferView> TransferBoard::snapshot(std::chrono::milliseconds ling
     // Kept for the longest look any viewer takes, whatever this one asks: a viewer that wants only the
     // transfers in flight must not take the ended ones from another that fades them out.
     m_ended.remove_if([&](const auto& e) { return now - e->ended > kEndedKept; });
-    views.reserve(m_live.size() + m_ended.size());
+    views.reserve(m_live.size() + m_parked.size() + m_ended.size());
     for (const auto& e : m_live)
+        views.push_back(view(*e, false));
+    for (const auto& e : m_parked)
         views.push_back(view(*e, false));
     std::sort(views.begin(), views.end(),
               [](const TransferView& a, const TransferView& b) { return a.lineNumber < b.lineNumber; });

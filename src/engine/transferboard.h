@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/jobstate.h"
+#include "engine/runcontrol.h"
 
 #include <QString>
 #include <atomic>
@@ -16,6 +17,7 @@ namespace ornivex::engine {
 struct TransferView {
     qsizetype lineNumber = 0;
     QString name;            // the file name the line saves to
+    QString address;         // the line as the list has it
     qint64 size = -1;        // of the whole file, when announced
     qint64 received = 0;     // of the file so far (a continued one counts from where it went on)
     double seconds = 0;      // since the transfer began
@@ -35,7 +37,7 @@ public:
     // A line's place on the board for as long as it is fetched.
     class Slot {
     public:
-        Slot(TransferBoard& board, qsizetype lineNumber, const QString& name);
+        Slot(TransferBoard& board, qsizetype lineNumber, const QString& name, const QString& address = {});
         ~Slot();
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
@@ -47,8 +49,16 @@ public:
         void rename(const QString& name);
         // What became of the line, shown while its row fades.
         void finish(const char* outcome);
-        // Where the line's job stands.
+        // Where the line's job stands. A line that leaves the board paused stays on it (parked) until it
+        // starts again or the run ends.
         void setState(JobState state);
+        // What the user asked of the line while it goes (see RunControl).
+        const std::atomic<LineCommand>& command() const;
+        void setCommand(LineCommand command);
+        bool interrupted() const {
+            const LineCommand c = command().load(std::memory_order_relaxed);
+            return c == LineCommand::Pause || c == LineCommand::Cancel;
+        }
 
     private:
         TransferBoard& m_board;
@@ -58,6 +68,11 @@ public:
 
     // Forgets everything; the start of a run.
     void clear();
+    // Hands a command to the line in flight with that number (0: every line in flight); false when
+    // none was there.
+    bool command(qsizetype lineNumber, LineCommand command);
+    // The paused lines leave the board; the end of a run.
+    void dropParked();
     // How long the board keeps a transfer that ended.
     static constexpr std::chrono::milliseconds kEndedKept{3000};
     // The transfers in flight by line number, then those that ended within `linger` (at most kEndedKept).
@@ -70,6 +85,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::list<std::shared_ptr<BoardEntry>> m_live;
+    std::list<std::shared_ptr<BoardEntry>> m_parked; // paused lines, shown until they start again
     mutable std::list<std::shared_ptr<BoardEntry>> m_ended;
     std::atomic<qint64> m_bytes{0};
 };
