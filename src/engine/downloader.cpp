@@ -62,12 +62,16 @@ void TDownloader::DownloadNow() {
         const DownloadOptions options = m_run.options.snapshot();
         m_run.state.rate.setRate(1024.0 * options.limitRateKiB);
         m_run.state.record.reset();
-        if ((options.skipUnchanged || options.resume) && !m_run.recordPath.isEmpty()) {
+        if ((options.skipUnchanged || options.resume || m_run.keepHistory) && !m_run.recordPath.isEmpty()) {
             try {
                 m_run.state.record = std::make_shared<DownloadRecord>(m_run.recordPath);
             } catch (...) {
                 // Without it every line is fetched as if it had never been.
             }
+            // Kept for the history alone, the record changes nothing of how lines are fetched: a run
+            // without it has nothing to say.
+            if (!options.skipUnchanged && !options.resume && m_run.state.record)
+                m_run.state.record->untoldTrouble();
             TellRecordTrouble();
         }
         // A cookies file that cannot be read is said once, and the run goes on without its cookies.

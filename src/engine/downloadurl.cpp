@@ -440,6 +440,8 @@ std::atomic<qint64>& counterOf(RunCounters& counters, LineRecord::Outcome o) {
 // window, so they are made from the run's own thread while the loop drives the other transfers.
 Task<void> reportLine(RunContext& run, LineRecord record, QString requestUrl, bool counted = false) {
     RunCounters& counters = run.state.counters;
+    if (run.keepHistory && run.state.record)
+        run.state.record->noteHistory(HistoryEntryOf(record, run.options.snapshot().saveFolder));
     if (Succeeded(record.outcome)) {
         if (!counted)
             ++counterOf(counters, record.outcome);

@@ -21,6 +21,9 @@ struct RunContext {
     int maxParallel = 0; // when the options choose no number: 0 is twice the logical processors
     // Where the record of downloads is kept; empty: runs keep none, whatever the options say.
     QString recordPath = {};
+    // Whether every ended line goes into the record's history (File > History...); with recordPath only.
+    // It opens the record, but lines use it for skipping and resuming only when the options say so.
+    bool keepHistory = false;
     // Files of the program's own that no server's name may take, such as the list being run and the run
     // report, in any spelling of their paths; with recordPath, whether or not they exist yet.
     QStringList protectedPaths = {};
