@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes README's screenshots of a run: the Transfers tab while a multi-threaded run goes, and the command
-# line's progress line in a terminal. Everything runs in a network namespace of its own with only the
+# line's progress line in a terminal; and File > History..., drawn offscreen from a temporary record. Everything runs in a network namespace of its own with only the
 # loopback, on an X display of its own, against a slow local server; nothing else is asked.
 #
 #   docs/screenshots/take.sh [BUILD_DIR]     (needs root for the namespace, Xvfb, xdotool, ImageMagick,
@@ -87,4 +87,8 @@ sleep 1
 term=$(xdotool search --name '^ornivex-cli$' | head -1)
 sleep 9
 import -window "$term" "$here/command-line-progress.png"
-echo "written: $here/transfers-tab.png $here/command-line-progress.png"
+
+# File > History..., filled from a temporary record (history_shot is built only for this).
+cmake --build "$build" --target history_shot >/dev/null
+QT_QPA_PLATFORM=offscreen "$build/tests/ui/history_shot" "$here/history.png"
+echo "written: $here/transfers-tab.png $here/command-line-progress.png $here/history.png"

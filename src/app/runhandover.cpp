@@ -12,6 +12,7 @@ RunHandOver::RunHandOver(const engine::SharedOptions& options, const engine::Url
     : QObject(parent), m_context{m_state, options, list, *this, network}, m_linesContext{m_state, options,
                                                                                          m_lines, *this,
                                                                                          network} {
+    m_context.keepHistory = m_linesContext.keepHistory = true;
 }
 
 void RunHandOver::start() {

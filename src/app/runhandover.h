@@ -14,8 +14,9 @@ namespace ornivex::app {
 // engine::RunHost functions; each one is handed over to the thread this object lives on (the UI thread)
 // and comes out there as a signal, so the window only shows what it is told and never touches a run.
 // It holds the run's state, the context every run works with, the progress not yet shown and the
-// phase, from which the start button's caption follows. It must outlive every run it starts: the window
-// keeps it for its own lifetime, and closing the window stops a run going on and waits for its end.
+// phase, from which the start button's caption follows. Its runs keep the history of their lines in the
+// record of downloads (File > History...). It must outlive every run it starts: the window keeps it for
+// its own lifetime, and closing the window stops a run going on and waits for its end.
 class RunHandOver final : public QObject, public engine::RunHost {
     Q_OBJECT
 
@@ -36,6 +37,7 @@ public:
     void setProxy(const engine::ProxySettings& proxy);
     // Where runs keep the record of downloads (see "Skip Unchanged Files" and "Resume").
     void setRecordPath(const QString& path) { m_context.recordPath = m_linesContext.recordPath = path; }
+    const QString& recordPath() const { return m_context.recordPath; }
     // The program's own files, which no server's name may take (see engine::RunContext).
     void setProtectedPaths(const QStringList& paths) {
         m_context.protectedPaths = m_linesContext.protectedPaths = paths;

@@ -78,6 +78,10 @@ void TDownloader::DownloadNow() {
             } catch (...) {
                 // Without it every line is fetched as if it had never been.
             }
+            // Kept for the history alone, the record changes nothing of how lines are fetched: a run
+            // without it has nothing to say.
+            if (!options.skipUnchanged && !options.resume && m_run.state.record)
+                m_run.state.record->untoldTrouble();
             TellRecordTrouble();
         }
         // A cookies file that cannot be read is said once, and the run goes on without its cookies.

@@ -25,7 +25,16 @@ CREATE TABLE IF NOT EXISTS parts(
     etag BLOB, last_modified BLOB, as_sent INTEGER NOT NULL, total INTEGER, size INTEGER, mtime INTEGER,
     PRIMARY KEY(folder, part)) WITHOUT ROWID;
 CREATE UNIQUE INDEX IF NOT EXISTS parts_by_url ON parts(folder, url);
+CREATE TABLE IF NOT EXISTS history(
+    id INTEGER PRIMARY KEY, address TEXT NOT NULL, file TEXT NOT NULL, folder TEXT NOT NULL,
+    size INTEGER, time INTEGER NOT NULL, outcome TEXT NOT NULL, error TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS queue(
+    line INTEGER NOT NULL, address TEXT NOT NULL, folder TEXT NOT NULL, part TEXT NOT NULL,
+    received INTEGER NOT NULL, total INTEGER);
+CREATE INDEX IF NOT EXISTS queue_by_url ON queue(folder, address);
 )sql";
+// Tables that came later (history, queue) are made by the schema's IF NOT EXISTS when an older store is
+// opened; the version stays, so that an older program that shares the store keeps using it.
 
 // Columns that came after the first stores: added to an older store when it is opened. They may be
 // empty (NULL), which reads as unknown, so that an older program that shares the store goes on working.
@@ -107,6 +116,23 @@ constexpr const char* kDeletePart = "DELETE FROM parts WHERE folder = ?1 AND url
 constexpr const char* kInsertFile =
     "INSERT OR REPLACE INTO files(folder, file, url, target, etag, "
     "last_modified, size, hash, time) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+constexpr const char* kInsertHistory = "INSERT INTO history(address, file, folder, size, time, outcome, "
+                                       "error) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+constexpr const char* kSelectHistory =
+    "SELECT address, file, folder, size, time, outcome, error FROM history ORDER BY id DESC LIMIT ?1";
+// Rows are numbered as they come, so the newest are the highest.
+constexpr const char* kPruneHistory =
+    "DELETE FROM history WHERE id <= (SELECT id FROM history ORDER BY id DESC LIMIT 1 OFFSET ?1)";
+constexpr const char* kInsertQueued =
+    "INSERT INTO queue(line, address, folder, part, received, total) VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
+constexpr const char* kSelectQueue =
+    "SELECT line, address, folder, part, received, total FROM queue ORDER BY line, rowid";
+constexpr const char* kDeleteQueued = "DELETE FROM queue WHERE folder = ?1 AND address = ?2";
+
+// A size or length that may be unknown (negative): NULL in the store.
+std::optional<qint64> known(qint64 n) {
+    return n >= 0 ? std::optional<qint64>(n) : std::nullopt;
+}
 
 } // namespace
 
@@ -306,7 +332,7 @@ std::optional<PartEntry> DownloadRecord::part(const QString& folder, const QStri
     std::lock_guard lock(m_mutex);
     // The last gathered write of the URL tells: its ".part", or none (forgotten, or the file saved).
     for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
-        if (it->folder == folder && it->url == url)
+        if (it->ofFileOrPart() && it->folder == folder && it->url == url)
             return it->file ? std::nullopt : it->part;
     Statement s{statement(kSelectPart), m_db};
     if (!s)
@@ -374,53 +400,183 @@ void DownloadRecord::flush() {
         !check(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)))
         return;
     bool ok = true;
+    bool wroteHistory = false;
     for (const Pending& p : m_pending) {
-        Statement s{statement(p.file ? kInsertFile : p.part ? kInsertPart : kDeletePart), m_db};
-        if (!s) {
-            ok = false;
-            break;
-        }
-        s.text(1, p.folder);
-        if (p.file) {
-            Statement forget{statement(kDeletePart), m_db};
-            s.text(2, p.file->file);
-            s.text(3, p.url);
-            s.text(4, p.file->target);
-            s.blob(5, p.file->validators.etag);
-            s.blob(6, p.file->validators.lastModified);
-            s.number(7, p.file->size);
-            s.blob(8, p.file->hash);
-            s.number(9, p.time);
-            ok = check(sqlite3_step(s.stmt)) && forget;
-            if (ok) {
-                forget.text(1, p.folder);
-                forget.text(2, p.url);
-                ok = check(sqlite3_step(forget.stmt));
-            }
-        } else if (p.part) {
-            s.text(2, p.part->part);
-            s.text(3, p.url);
-            s.blob(4, p.part->validators.etag);
-            s.blob(5, p.part->validators.lastModified);
-            s.number(6, p.part->asSent ? 1 : 0);
-            const auto known = [](qint64 n) {
-                return n >= 0 ? std::optional<qint64>(n) : std::nullopt;
-            };
-            s.number(7, known(p.part->total));
-            s.number(8, known(p.part->size));
-            s.number(9, p.part->size >= 0 ? std::optional<qint64>(p.part->mtimeNs) : std::nullopt);
-            ok = check(sqlite3_step(s.stmt));
-        } else {
-            s.text(2, p.url);
-            ok = check(sqlite3_step(s.stmt));
-        }
+        ok = writePending(p);
         if (!ok)
             break;
+        if (p.history) {
+            wroteHistory = true;
+            ++m_historySincePrune;
+        }
+    }
+    if (ok && wroteHistory && m_historySincePrune >= kPruneEvery) {
+        pruneHistory();
+        m_historySincePrune = 0;
     }
     if (!m_db)
         return; // found damaged on the way: closed and set aside
     sqlite3_exec(m_db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
     m_pending.clear();
+}
+
+bool DownloadRecord::writePending(const Pending& p) {
+    if (p.history) {
+        Statement s{statement(kInsertHistory), m_db};
+        if (!s)
+            return false;
+        const HistoryEntry& h = *p.history;
+        s.text(1, h.address);
+        s.text(2, h.file);
+        s.text(3, h.folder);
+        s.number(4, known(h.size));
+        s.number(5, h.time);
+        s.text(6, h.outcome);
+        s.text(7, h.error);
+        return check(sqlite3_step(s.stmt));
+    }
+    if (p.unqueue) {
+        Statement s{statement(kDeleteQueued), m_db};
+        if (!s)
+            return false;
+        s.text(1, p.folder);
+        s.text(2, p.url);
+        return check(sqlite3_step(s.stmt));
+    }
+    Statement s{statement(p.file ? kInsertFile : p.part ? kInsertPart : kDeletePart), m_db};
+    if (!s)
+        return false;
+    s.text(1, p.folder);
+    if (p.file) {
+        Statement forget{statement(kDeletePart), m_db};
+        s.text(2, p.file->file);
+        s.text(3, p.url);
+        s.text(4, p.file->target);
+        s.blob(5, p.file->validators.etag);
+        s.blob(6, p.file->validators.lastModified);
+        s.number(7, p.file->size);
+        s.blob(8, p.file->hash);
+        s.number(9, p.time);
+        if (!check(sqlite3_step(s.stmt)) || !forget)
+            return false;
+        forget.text(1, p.folder);
+        forget.text(2, p.url);
+        return check(sqlite3_step(forget.stmt));
+    }
+    if (p.part) {
+        s.text(2, p.part->part);
+        s.text(3, p.url);
+        s.blob(4, p.part->validators.etag);
+        s.blob(5, p.part->validators.lastModified);
+        s.number(6, p.part->asSent ? 1 : 0);
+        s.number(7, known(p.part->total));
+        s.number(8, known(p.part->size));
+        s.number(9, p.part->size >= 0 ? std::optional<qint64>(p.part->mtimeNs) : std::nullopt);
+        return check(sqlite3_step(s.stmt));
+    }
+    s.text(2, p.url);
+    return check(sqlite3_step(s.stmt));
+}
+
+// A prune that fails leaves the rows for the next one; it never costs the entries just written.
+void DownloadRecord::pruneHistory() {
+    Statement s{statement(kPruneHistory), m_db};
+    if (!s)
+        return;
+    s.number(1, qint64(kHistoryRows));
+    check(sqlite3_step(s.stmt));
+}
+
+void DownloadRecord::noteHistory(const HistoryEntry& entry) {
+    add({{}, {}, std::nullopt, std::nullopt, 0, entry});
+}
+
+std::vector<HistoryEntry> DownloadRecord::history(int most) {
+    std::lock_guard lock(m_mutex);
+    std::vector<HistoryEntry> entries;
+    for (auto it = m_pending.rbegin(); it != m_pending.rend() && int(entries.size()) < most; ++it)
+        if (it->history)
+            entries.push_back(*it->history);
+    Statement s{statement(kSelectHistory), m_db};
+    if (!s || int(entries.size()) >= most)
+        return entries;
+    s.number(1, qint64(most) - qint64(entries.size()));
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW)
+        entries.push_back({s.textAt(0), s.textAt(1), s.textAt(2), s.optionalAt(3).value_or(-1), s.numberAt(4),
+                           s.textAt(5), s.textAt(6)});
+    check(rc);
+    return entries;
+}
+
+bool DownloadRecord::replaceQueue(const std::vector<QueuedLine>& lines) {
+    std::lock_guard lock(m_mutex);
+    flush();
+    if (!m_db || !check(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)))
+        return false;
+    bool ok = check(sqlite3_exec(m_db, "DELETE FROM queue", nullptr, nullptr, nullptr));
+    for (auto line = lines.begin(); ok && line != lines.end(); ++line) {
+        Statement s{statement(kInsertQueued), m_db};
+        if (!s) {
+            ok = false;
+            break;
+        }
+        s.number(1, qint64(line->lineNumber));
+        s.text(2, line->address);
+        s.text(3, line->folder);
+        s.text(4, line->part);
+        s.number(5, line->received);
+        s.number(6, known(line->total));
+        ok = check(sqlite3_step(s.stmt));
+    }
+    if (!m_db)
+        return false; // found damaged on the way: closed and set aside
+    sqlite3_exec(m_db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+std::vector<QueuedLine> DownloadRecord::queue() {
+    std::lock_guard lock(m_mutex);
+    std::vector<QueuedLine> lines;
+    Statement s{statement(kSelectQueue), m_db};
+    if (!s)
+        return lines;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        QueuedLine line{s.textAt(1),
+                        s.textAt(2),
+                        s.textAt(3),
+                        s.numberAt(4),
+                        s.optionalAt(5).value_or(-1),
+                        qsizetype(s.numberAt(0))};
+        // A line forgotten since, and not yet committed, is gone already.
+        const bool forgotten = std::any_of(m_pending.begin(), m_pending.end(), [&](const Pending& p) {
+            return p.unqueue && p.folder == line.folder && p.url == line.address;
+        });
+        if (!forgotten)
+            lines.push_back(std::move(line));
+    }
+    check(rc);
+    return lines;
+}
+
+void DownloadRecord::forgetQueued(const QString& folder, const QString& url) {
+    add({folder, url, std::nullopt, std::nullopt, 0, std::nullopt, true});
+}
+
+HistoryEntry HistoryEntryOf(const LineRecord& record, const QString& saveFolder) {
+    HistoryEntry entry;
+    entry.address = record.line;
+    entry.file = record.finalFile;
+    const QFileInfo file(record.finalFile);
+    entry.folder = DownloadRecord::FolderKey(record.finalFile.isEmpty() ? saveFolder : file.path());
+    if (!record.finalFile.isEmpty() && file.isFile())
+        entry.size = file.size();
+    entry.time = QDateTime::currentSecsSinceEpoch();
+    entry.outcome = QString::fromLatin1(OutcomeText(record.outcome));
+    if (!Succeeded(record.outcome))
+        entry.error = record.error;
+    return entry;
 }
 
 } // namespace ornivex::engine

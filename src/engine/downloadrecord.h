@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/runreport.h"
 #include "engine/validators.h"
 
 #include <QString>
@@ -35,6 +36,31 @@ struct PartEntry {
     // its modification time (nanoseconds since the epoch).
     qint64 size = -1;
     qint64 mtimeNs = 0;
+};
+
+// One ended line of a run, as the history lists it.
+struct HistoryEntry {
+    QString address;  // the line
+    QString file;     // the final path; empty when no file got its final name
+    QString folder;   // the save folder as the record keys it
+    qint64 size = -1; // bytes of the final file; -1: unknown
+    qint64 time = 0;  // seconds since the epoch
+    QString outcome;  // as OutcomeText gives it
+    QString error;    // why a line failed or stopped
+};
+
+// What the history keeps of a line that a run reported: the final file's size as it is now, and the
+// folder of the final file, else the folder the line was to be saved in.
+HistoryEntry HistoryEntryOf(const LineRecord& record, const QString& saveFolder);
+
+// A line of a run that did not end, kept so that a later run can take it up again.
+struct QueuedLine {
+    QString address;
+    QString folder; // as the record keys it
+    QString part;   // the ".part" path; empty when there is none
+    qint64 received = 0;
+    qint64 total = -1; // -1: not known
+    qsizetype lineNumber = 0;
 };
 
 // What the program downloaded, by folder: the store behind skipping unchanged files and continuing cut
@@ -73,17 +99,35 @@ public:
     // The URL's body got its final name: the file is kept and the URL's ".part" is forgotten.
     void noteFile(const QString& folder, const QString& url, const FileEntry& entry);
 
+    // The history of ended lines, gathered like the other writes; it keeps the newest kHistoryRows.
+    static constexpr int kHistoryRows = 50000;
+    void noteHistory(const HistoryEntry& entry);
+    // Newest first, at most `most` entries.
+    std::vector<HistoryEntry> history(int most = 10000);
+
+    // The lines of the last run that did not end. replaceQueue replaces all of them in one transaction
+    // (what was gathered before is committed first); false when it could not be written.
+    bool replaceQueue(const std::vector<QueuedLine>& lines);
+    // By line number.
+    std::vector<QueuedLine> queue();
+    void forgetQueued(const QString& folder, const QString& url);
+
     // The folder as the store keys it: absolute and clean, so that "dl" and "./dl/" are one folder.
     static QString FolderKey(const QString& folder);
 
 private:
-    // A write not yet committed: a file, a ".part" (none: forgotten).
+    // A write not yet committed: a file, a ".part" (none: forgotten), a history entry, or a queued line
+    // forgotten.
     struct Pending {
         QString folder;
         QString url;
         std::optional<FileEntry> file;
         std::optional<PartEntry> part;
         qint64 time = 0;
+        std::optional<HistoryEntry> history = std::nullopt;
+        bool unqueue = false;
+
+        bool ofFileOrPart() const { return !history && !unqueue; }
     };
 
     bool open();
@@ -94,6 +138,8 @@ private:
     void close();
     void add(Pending pending);
     void flush();
+    bool writePending(const Pending& p);
+    void pruneHistory();
     void flushLoop();
 
     mutable std::mutex m_mutex;
@@ -109,6 +155,10 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> m_statements; // by their text, which is a literal
     std::vector<Pending> m_pending;
     std::chrono::steady_clock::time_point m_firstPending;
+    // The history is pruned on its first write by this store and then every kPruneEvery rows: a run of a
+    // few lines costs nothing more, and the table never grows far past its bound.
+    static constexpr int kPruneEvery = 1000;
+    int m_historySincePrune = kPruneEvery; // history rows written since the last pruning
     std::thread m_flusher;
 };
 

@@ -445,11 +445,17 @@ std::atomic<qint64>& counterOf(RunCounters& counters, LineRecord::Outcome o) {
     return o == LineRecord::Outcome::Unchanged ? counters.Unchanged : counters.Downloaded;
 }
 
+void noteHistory(RunContext& run, const LineRecord& record) {
+    if (run.keepHistory && run.state.record)
+        run.state.record->noteHistory(HistoryEntryOf(record, run.state.folder));
+}
+
 // What became of the line, as the record says, into the counters (unless a held line's success was
 // counted already), the report, the host and the Error Log. The Error Log and the error box wait for the
 // window, so they are made from the run's own thread while the loop drives the other transfers.
 Task<void> reportLine(RunContext& run, LineRecord record, QString requestUrl, bool counted = false) {
     RunCounters& counters = run.state.counters;
+    noteHistory(run, record);
     if (Succeeded(record.outcome)) {
         if (!counted)
             ++counterOf(counters, record.outcome);
@@ -650,6 +656,7 @@ void discardPart(RunContext& run, const QString& line) {
 void reportCancelled(RunContext& run, LineRecord& record) {
     record.outcome = LineRecord::Outcome::Cancelled;
     ++run.state.counters.Cancelled;
+    noteHistory(run, record);
     run.host.lineFinished(record);
     run.state.report.add(std::move(record));
 }

@@ -29,8 +29,9 @@ struct RunContext {
     // Every line continues a ".part" the record knows of it, whatever "Resume" says: lines resumed by
     // the user.
     bool continueParts = false;
-    // The window's runs keep the record whatever the options: what a pause or a stop leaves is found
-    // again by Resume, and the downloads are remembered for the history.
+    // Whether every ended line goes into the record's history (File > History...); with recordPath only.
+    // It opens the record, so that what a pause or a stop leaves is found again by Resume, but lines use
+    // it for skipping and resuming only when the options say so.
     bool keepHistory = false;
 };
 

@@ -17,6 +17,7 @@
 #include "ui/formschedule.h"
 #include "ui/formurlgrabber.h"
 #include "ui/headersdialog.h"
+#include "ui/historydialog.h"
 #include "ui/listappender.h"
 #include "ui/listmirror.h"
 #include "ui/runstatus.h"
@@ -165,6 +166,8 @@ void TAppForm::buildMenus() {
     ShowChanges1 = action(file, "ShowChanges1", QStringLiteral("Show C&hanges..."),
                           CommandIcon(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
     ShowChanges1->setEnabled(false);
+    History1 = action(file, "History1", QStringLiteral("H&istory..."),
+                      CommandIcon(QStringLiteral("document-open-recent"), QStyle::SP_FileDialogDetailedView));
     file->addSeparator();
     URLGrabber1 = action(file, "URLGrabber1", QStringLiteral("URL &Grabber..."),
                          CommandIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
@@ -253,6 +256,7 @@ void TAppForm::buildMenus() {
     LoadURLList1->setShortcut(Qt::CTRL | Qt::Key_O);
     SaveURLList1->setShortcut(Qt::CTRL | Qt::Key_S);
     URLGrabber1->setShortcut(Qt::CTRL | Qt::Key_G);
+    History1->setShortcut(Qt::CTRL | Qt::Key_H);
     Exit1->setShortcut(Qt::CTRL | Qt::Key_Q);
     Undo1->setShortcut(Qt::CTRL | Qt::Key_Z);
     Cut1->setShortcut(Qt::CTRL | Qt::Key_X);
@@ -419,6 +423,7 @@ void TAppForm::connectHandlers() {
     on(Proxy1, &QAction::triggered, &TAppForm::Proxy1Click);
     on(SaveRunReport1, &QAction::triggered, &TAppForm::SaveRunReport1Click);
     on(ShowChanges1, &QAction::triggered, &TAppForm::ShowChanges1Click);
+    on(History1, &QAction::triggered, &TAppForm::History1Click);
 
     on(ClearURLList1, &QAction::triggered, &TAppForm::ClearUrlList);
     on(Button4, &QPushButton::clicked, &TAppForm::ClearUrlList);
@@ -675,6 +680,8 @@ void TAppForm::IslemTamam(quint32 elapsedMs) {
     showRunPhase();
     showRunAfterwards();
     m_runView->runFinished();
+    if (m_history)
+        m_history->reload();
     m_desktop->beep();
 }
 
@@ -694,10 +701,37 @@ void TAppForm::RetryFailedLines1Click() {
         return;
     }
     RetryFailedLines1->setEnabled(false);
+    startChosenLines(lines);
+}
+
+void TAppForm::startChosenLines(const QStringList& lines) {
     ensureProxyPassword();
-    run.startLines(lines);
+    m_session->run().startLines(lines);
     showRunPhase();
     ProgressBar1->setVisible(!multiThreaded());
+}
+
+void TAppForm::History1Click() {
+    if (!m_history) {
+        m_history = new HistoryDialog(m_session->run().recordPath(), *m_desktop, this);
+        m_history->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_history, &HistoryDialog::downloadAgain, this,
+                [this](const QStringList& addresses) { guarded([&] { DownloadAgain(addresses); }); });
+    }
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
+}
+
+void TAppForm::DownloadAgain(const QStringList& addresses) {
+    m_appender->append(addresses);
+    if (m_session->run().going() || addresses.isEmpty())
+        return;
+    if (!m_session->saveFolderWritable()) {
+        BitBtn1Click(); // the start button's warning and folder reset
+        return;
+    }
+    startChosenLines(addresses);
 }
 
 bool TAppForm::keepsRecord() const {

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QAction;
@@ -28,6 +29,7 @@ class TChecker;
 namespace ornivex::ui {
 
 class Desktop;
+class HistoryDialog;
 class ListAppender;
 class ListMirror;
 class RunView;
@@ -132,6 +134,13 @@ private:
     void RetryFailedLines1Click();
     void SaveRunReport1Click();
     void ShowChanges1Click();
+    // File > History...: opens the history beside the window, or brings it to the front.
+    void History1Click();
+    // The history's "Download Again": the addresses not in the list are appended to it, and when no run
+    // is going on, a run of just these lines starts.
+    void DownloadAgain(const QStringList& addresses);
+    // A run of chosen lines (not the list), as the start button would start it.
+    void startChosenLines(const QStringList& lines);
     // Whether runs keep the record of downloads ("Skip Unchanged Files" or "Resume Interrupted Downloads").
     bool keepsRecord() const;
     // After a run: "Retry Failed Lines" when lines failed, "Save Run Report..." always.
@@ -162,6 +171,8 @@ private:
     QAction* RetryFailedLines1;
     QAction* SaveRunReport1;
     QAction* ShowChanges1;
+    QAction* History1;
+    QPointer<HistoryDialog> m_history;
     RunView* m_runView = nullptr;
     QAction* URLGrabber1;
     QAction* Scheduler1;

@@ -5,6 +5,7 @@
 #include "formfixture.h"
 #include "ui/expandrangesview.h"
 #include "ui/formurlgrabber.h"
+#include "ui/historydialog.h"
 #include "ui/visiblecaption.h"
 
 #include <QAbstractButton>
@@ -61,7 +62,7 @@ TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
     const std::vector<std::pair<QString, QStringList>> menus = {
         {"File",
          {"Clear URL List", "Load URL List...", "Save URL List...", "Retry Failed Lines",
-          "Save Run Report...", "Show Changes...", "URL Grabber...", "Scheduler...", "Exit"}},
+          "Save Run Report...", "Show Changes...", "History...", "URL Grabber...", "Scheduler...", "Exit"}},
         {"Edit", {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All", "Expand Ranges..."}},
         {"Options",
          {"Display Settings", "Retry Failed Downloads", "Keep Connections Open", "Simultaneous Downloads...",
@@ -96,6 +97,8 @@ TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
     preview.add(u"http://127.0.0.1/[a-9]");
     ui::ExpandRangesView ranges(preview, &f);
     ExpectControlMnemonicsApart(ranges, {});
+    ui::HistoryDialog history(QString(), f.desktop(), &f);
+    ExpectControlMnemonicsApart(history, {});
 }
 
 TEST_F(KeysTest, TheControlsShowTheirCaptionsAndTheirLabelsLeadToTheirFields) {
