@@ -13,6 +13,7 @@
 #include "app/terminalpassword.h"
 #include "app/terminalprogress.h"
 #include "app/terminaltext.h"
+#include "app/webaddress.h"
 #include "engine/cookiefile.h"
 #include "engine/downloader.h"
 #include "engine/outputname.h"
@@ -76,7 +77,8 @@ QString Usage() {
     return synopsis +
            QStringLiteral("\n"
                           "       ornivex --help | --version\n"
-                          "       ornivex                      (no arguments: the window)\n"
+                          "       ornivex [URL...]             (the window; http:// and https:// URLs join "
+                          "its list)\n"
                           "\n"
                           "Downloads every line of LIST (a file, or - for standard input; UTF-8, UTF-16 with "
                           "its mark, or the\n"
@@ -251,8 +253,11 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
 }
 
 bool IsCommandLine(int argc, char** argv) {
-    Q_UNUSED(argv);
-    return argc > 1;
+    // Addresses alone are handed to the window (a browser or the desktop entry passes links this way).
+    for (int i = 1; i < argc; ++i)
+        if (!IsWebAddress(QString::fromLocal8Bit(argv[i])))
+            return true;
+    return false;
 }
 
 namespace {

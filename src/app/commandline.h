@@ -32,7 +32,8 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
 int RunCommandLine(const QStringList& arguments, const QString& executablePath, std::FILE* out,
                    std::FILE* err);
 
-// Whether the program was started with arguments for the command line rather than for its window.
+// Whether the program was started with arguments for the command line rather than for its window: any
+// argument but web addresses (http:// or https://), which the window takes into its list.
 bool IsCommandLine(int argc, char** argv);
 
 } // namespace ornivex::app

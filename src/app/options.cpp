@@ -66,6 +66,10 @@ constexpr OptionRow kRows[] = {
     // The window's "Cookies..." chooses the file in a dialog of its own.
     {Option::CookiesFile, "CookiesFile", nullptr, &D::cookiesFile, false, nullptr, nullptr, false, "cookies",
      "FILE", "a cookies.txt file as browsers export it; its cookies go only to the hosts it names", nullptr},
+    {Option::TrayIcon, "TrayIcon", &O::trayIcon, nullptr, false, "ON", "OFF", false, nullptr, nullptr,
+     nullptr, "TrayIcon1"},
+    {Option::WatchClipboard, "WatchClipboard", &O::watchClipboard, nullptr, false, "ON", "OFF", false,
+     nullptr, nullptr, nullptr, "WatchClipboard1"},
 };
 
 // Each row sits at its option's place, so RowOf is an index.

@@ -16,6 +16,9 @@ struct Options : engine::DownloadOptions {
     QString proxyHost;
     int proxyPort = 0;
     QString proxyUser;
+    // The desktop: the icon in the tray, and addresses copied anywhere going to the list.
+    bool trayIcon = false;
+    bool watchClipboard = false;
 };
 
 enum class Option {
@@ -42,6 +45,8 @@ enum class Option {
     ProxyPort,
     ProxyUser,
     CookiesFile,
+    TrayIcon,
+    WatchClipboard,
 };
 
 // One option: where it is kept, how a stored text is read, where the run reads it, its command-line flag

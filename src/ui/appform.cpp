@@ -234,6 +234,7 @@ void TAppForm::buildMenus() {
                       CommandIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
     Headers1 = action(options, "Headers1", QStringLiteral("&Headers..."),
                       CommandIcon(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
+    buildDesktopItems(options);
     options->addSeparator();
     ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to De&faults..."));
 
@@ -418,6 +419,7 @@ void TAppForm::connectHandlers() {
     m_session->setLinkTarget([this](const QStringList& values) { return AppendGrabbedUrls(values); });
     connect(m_session, &app::Session::statusText, this, &TAppForm::ShowStatusText);
     bindOptions();
+    connectDesktop();
 
     on(RetryFailedLines1, &QAction::triggered, &TAppForm::RetryFailedLines1Click);
     on(Proxy1, &QAction::triggered, &TAppForm::Proxy1Click);

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -28,11 +29,13 @@ class TChecker;
 
 namespace ornivex::ui {
 
+class ClipboardWatch;
 class Desktop;
 class HistoryDialog;
 class ListAppender;
 class ListMirror;
 class RunView;
+class TrayIcon;
 
 // What the main window is created with. The program passes its own executable and the real desktop;
 // tests pass a copy of the executable in a temporary folder, a recording desktop and a short second.
@@ -80,6 +83,9 @@ public:
     // at once, the rest in slices of that size on the following passes of the event loop. Returns how
     // many it took.
     int AppendGrabbedUrls(const QStringList& values);
+    // Addresses given to the program or handed over by a later start, appended as the grabber's links are;
+    // the status bar says what was added. Returns how many it took.
+    int AppendHandedUrls(const QStringList& addresses);
     // The text of the status bar's first panel.
     void ShowStatusText(const QString& text);
     // The maker's web site, without a final "/": the build's, or the one the environment gave.
@@ -245,6 +251,14 @@ private:
     bool m_checkStarted = false;
     std::shared_ptr<services::TChecker> m_checker;
     std::shared_ptr<app::SecretStore> m_secrets; // made at first use when the environment gave none
+
+    // The desktop (appformdesktop.cpp): "Tray Icon" and "Watch Clipboard".
+    void buildDesktopItems(QMenu* options);
+    void connectDesktop();
+    QAction* TrayIcon1;
+    QAction* WatchClipboard1;
+    TrayIcon* m_tray = nullptr;
+    ClipboardWatch* m_clipboardWatch = nullptr;
 };
 
 } // namespace ornivex::ui

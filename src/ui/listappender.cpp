@@ -12,18 +12,18 @@ ListAppender::ListAppender(QPlainTextEdit* editor, grabber::ListedLines& listed,
     : QObject(parent), m_editor(editor), m_listed(listed) {
 }
 
-int ListAppender::append(const QStringList& values) {
+QStringList ListAppender::appendNew(const QStringList& values) {
     if (values.isEmpty())
-        return 0;
-    const QStringList fresh = m_listed.take(values);
+        return {};
+    QStringList fresh = m_listed.take(values);
     if (fresh.isEmpty())
-        return 0;
+        return {};
     m_waiting.remove(0, m_next);
     m_waiting += fresh;
     m_next = 0;
     if (!m_posted)
         insertSlice();
-    return int(fresh.size());
+    return fresh;
 }
 
 void ListAppender::flush() {

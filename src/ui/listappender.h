@@ -26,7 +26,9 @@ public:
 
     // Takes the values that are neither a line of the list nor waiting, in their order, and inserts the
     // first slice of them at once. Returns how many were taken.
-    int append(const QStringList& values);
+    int append(const QStringList& values) { return int(appendNew(values).size()); }
+    // The same, returning the values it took.
+    QStringList appendNew(const QStringList& values);
     // Inserts everything still waiting, now.
     void flush();
     // Forgets what is still waiting.

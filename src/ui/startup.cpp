@@ -1,11 +1,14 @@
 #include "ui/startup.h"
 
+#include "app/webaddress.h"
 #include "engine/httpget.h"
 #include "ui/appform.h"
 #include "ui/appicons.h"
 #include "ui/errortext.h"
+#include "ui/instancechannel.h"
 #include "ui/ornivexapplication.h"
 #include "ui/systemdesktop.h"
+#include "ui/trayicon.h"
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -26,12 +29,28 @@ int RunOrnivex(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     engine::InitNetwork();
 
+    // Addresses given to the program go to the window that already runs on the same data folder, when one
+    // takes them; otherwise this window opens with them.
+    QStringList addresses = QCoreApplication::arguments().mid(1);
+    addresses.removeIf([](const QString& argument) { return !app::IsWebAddress(argument); });
+    InstanceChannel channel(ProgramDataFolder(QCoreApplication::applicationFilePath()));
+    if (!channel.claim()) {
+        if (!addresses.isEmpty() && channel.handOver(addresses))
+            return 0;
+        channel.keepClaiming();
+    }
+
     AppFormEnvironment environment;
     environment.executablePath = QCoreApplication::applicationFilePath();
     environment.desktop = &desktop;
     TAppForm form(environment);
     QObject::connect(&form, &TAppForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
+    form.AppendHandedUrls(addresses);
+    QObject::connect(&channel, &InstanceChannel::addressesArrived, &form, [&form](const QStringList& handed) {
+        form.AppendHandedUrls(handed);
+        ShowOverOthers(&form);
+    });
     const int result = QApplication::exec();
     // Closing the window stopped a run and waited for its end (TAppForm::closeEvent); a run still going on
     // here (the event loop ended some other way) is not waited for.

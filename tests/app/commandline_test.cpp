@@ -353,6 +353,33 @@ TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
     EXPECT_EQ(flags, 16);
 }
 
+// Web addresses alone open the window with them; anything else is the command line, as before.
+TEST(CommandLineOptions, AddressesAloneAreForTheWindow) {
+    const struct {
+        QList<QByteArray> arguments;
+        bool commandLine;
+    } cases[] = {
+        {{}, false},
+        {{"https://example.org/a.zip"}, false},
+        {{"HTTP://example.org/a", "https://example.org/b?x=1"}, false},
+        {{"--download", "x"}, true},
+        {{"https://example.org/a", "--parallel"}, true},
+        {{"ftp://example.org/a"}, true},
+        {{"example.org/a"}, true},
+        {{"https://"}, true},
+        {{"https://example.org/a b"}, true},
+    };
+    for (const auto& c : cases) {
+        QList<QByteArray> arguments = c.arguments;
+        arguments.prepend("ornivex");
+        std::vector<char*> argv;
+        for (QByteArray& argument : arguments)
+            argv.push_back(argument.data());
+        EXPECT_EQ(app::IsCommandLine(int(argv.size()), argv.data()), c.commandLine)
+            << c.arguments.join(' ').toStdString();
+    }
+}
+
 TEST_F(CommandLineRun, TheProgramRunsItWithoutADisplay) {
     files.write("list.txt", (url("/ok/x.bin") + "\n" + url("/gone")).toUtf8());
     QProcess program;

@@ -90,7 +90,7 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
             EXPECT_FALSE(item->icon().pixmap(16).isNull());
         }
     }
-    EXPECT_EQ(items, 35);
+    EXPECT_EQ(items, 37);
 }
 
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {

@@ -68,7 +68,7 @@ TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
          {"Display Settings", "Retry Failed Downloads", "Keep Connections Open", "Simultaneous Downloads...",
           "Connections per Host...", "Limit Download Speed...", "Skip Unchanged Files",
           "Resume Interrupted Downloads", "Use Server File Names", "Keep Non-ASCII Letters", "Proxy...",
-          "Cookies...", "Headers...", "Reset to Defaults..."}},
+          "Cookies...", "Headers...", "Tray Icon", "Watch Clipboard", "Reset to Defaults..."}},
         {"Help", {"Online Help", "Update Notifications", "Send Feedback...", "About..."}},
     };
     ui::TAppForm& f = startForm();
