@@ -154,9 +154,11 @@ TEST_P(LateStray, NoLineKeepsAReplyOfAConnectionThatTurnedOutShifted) {
     // How long the server waits for a next request before it sends what it owes; far below the quiet
     // time after which the run takes a connection's silence for being in step.
     constexpr int kNextRequestCapMs = 200;
-    route("/s/", [](const Request& r, Connection& c) {
-        thread_local int replies = 0; // the server has a thread per connection
-        thread_local bool behind = false;
+    // Counted over all connections: however the lines spread over them, every fifth reply has a stray
+    // behind it.
+    auto replies = std::make_shared<std::atomic<int>>(0);
+    route("/s/", [replies](const Request& r, Connection& c) {
+        thread_local bool behind = false; // the server has a thread per connection
         thread_local std::string owed; // the target whose answer this request will read
         if (behind) {
             if (!owed.empty())
@@ -171,7 +173,7 @@ TEST_P(LateStray, NoLineKeepsAReplyOfAConnectionThatTurnedOutShifted) {
             return;
         }
         c.respondKeepAlive("HTTP/1.1 200 OK", r.target);
-        if (++replies % 5 == 0) {
+        if (++*replies % 5 == 0) {
             c.waitForRequest(kNextRequestCapMs);
             c.write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nEVIL");
             behind = true;
