@@ -24,6 +24,7 @@
 #include "ui/savecsv.h"
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"
+#include "ui/statuspanel.h"
 #include "ui/visiblecaption.h"
 
 #include <QAction>
@@ -382,9 +383,7 @@ void TAppForm::buildLayout() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(true);
-    m_statusText = new QLabel(StatusBar1);
-    m_statusText->setObjectName(QStringLiteral("StatusPanel"));
-    m_statusText->setTextFormat(Qt::PlainText);
+    m_statusText = new StatusPanel(StatusBar1);
     StatusBar1->addWidget(m_statusText, 1);
     StatusBar1->addPermanentWidget(m_runView->progressLabel());
     setStatusBar(StatusBar1);
@@ -716,7 +715,7 @@ void TAppForm::ShowChanges1Click() {
 }
 
 void TAppForm::setStatusText(const QString& text) {
-    m_statusText->setText(text);
+    m_statusText->showStatus(text);
 }
 
 void TAppForm::TimerMultiThreadStatusTimer() {

@@ -31,6 +31,7 @@ class Desktop;
 class ListAppender;
 class ListMirror;
 class RunView;
+class StatusPanel;
 
 // What the main window is created with. The program passes its own executable and the real desktop;
 // tests pass a copy of the executable in a temporary folder, a recording desktop and a short second.
@@ -218,7 +219,7 @@ private:
     QCheckBox* CheckBox1;
     QProgressBar* ProgressBar1;
     QStatusBar* StatusBar1;
-    QLabel* m_statusText;
+    StatusPanel* m_statusText;
 
     QTimer* TimerChecker;
     QTimer* TimerMultiThreadStatus;
