@@ -616,8 +616,8 @@ void TAppForm::BitBtn1Click() {
         return;
     }
 
-    // A folder that simply does not exist yet is offered to be made; declined, the write test warns as
-    // it always did.
+    // A folder that simply does not exist yet is offered to be made; declined, the write test warns. The
+    // field keeps what the user typed (perhaps half a path) for them to finish.
     const QString folder = m_session->options().text(app::Option::SaveLocation);
     if (!folder.trimmed().isEmpty() && !QFileInfo::exists(folder) &&
         m_desktop->askYesNo(
@@ -630,7 +630,6 @@ void TAppForm::BitBtn1Click() {
                                m_session->options().text(app::Option::SaveLocation) + QStringLiteral("\n\n") +
                                QStringLiteral("Please change the location or run the application with "
                                               "administrator privileges!"));
-        m_session->resetSaveFolder();
         return;
     }
 
@@ -689,7 +688,7 @@ void TAppForm::RetryFailedLines1Click() {
     if (run.going() || lines.isEmpty())
         return;
     if (!m_session->saveFolderWritable()) {
-        BitBtn1Click(); // the start button's warning and folder reset
+        BitBtn1Click(); // the start button's warning
         return;
     }
     RetryFailedLines1->setEnabled(false);
