@@ -147,6 +147,12 @@ void TAppForm::buildMenus() {
         item->setObjectName(QString::fromLatin1(name));
         return item;
     };
+    // A switch shows its state by the menu's check mark, which an icon would replace by a faint frame.
+    auto toggle = [&action](QMenu* menu, const char* name, const QString& text) {
+        QAction* item = action(menu, name, text);
+        item->setCheckable(true);
+        return item;
+    };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     ClearURLList1 = action(file, "ClearURLList1", QStringLiteral("&Clear URL List"),
@@ -192,18 +198,11 @@ void TAppForm::buildMenus() {
                CommandIcon(QStringLiteral("list-add"), QStyle::SP_ToolBarVerticalExtensionButton));
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    DisplaySettings1 =
-        action(options, "DisplaySettings1", QStringLiteral("&Display Settings"),
-               CommandIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogDetailedView));
-    DisplaySettings1->setCheckable(true);
+    DisplaySettings1 = toggle(options, "DisplaySettings1", QStringLiteral("&Display Settings"));
     options->addSeparator();
     RetryFailedDownloads1 =
-        action(options, "RetryFailedDownloads1", QStringLiteral("&Retry Failed Downloads"),
-               CommandIcon(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
-    RetryFailedDownloads1->setCheckable(true);
-    KeepConnectionsOpen1 = action(options, "KeepConnectionsOpen1", QStringLiteral("&Keep Connections Open"),
-                                  CommandIcon(QStringLiteral("network-wired"), QStyle::SP_DriveNetIcon));
-    KeepConnectionsOpen1->setCheckable(true);
+        toggle(options, "RetryFailedDownloads1", QStringLiteral("&Retry Failed Downloads"));
+    KeepConnectionsOpen1 = toggle(options, "KeepConnectionsOpen1", QStringLiteral("&Keep Connections Open"));
     SimultaneousDownloads1 =
         action(options, "SimultaneousDownloads1", QStringLiteral("&Simultaneous Downloads..."),
                CommandIcon(QStringLiteral("network-transmit-receive"), QStyle::SP_FileDialogListView));
@@ -212,19 +211,10 @@ void TAppForm::buildMenus() {
     LimitDownloadSpeed1 =
         action(options, "LimitDownloadSpeed1", QStringLiteral("&Limit Download Speed..."),
                CommandIcon(QStringLiteral("preferences-system-network"), QStyle::SP_MediaSeekBackward));
-    SkipUnchangedFiles1 = action(options, "SkipUnchangedFiles1", QStringLiteral("Skip &Unchanged Files"),
-                                 CommandIcon(QStringLiteral("view-filter"), QStyle::SP_DialogApplyButton));
-    SkipUnchangedFiles1->setCheckable(true);
-    ResumeDownloads1 = action(options, "ResumeDownloads1", QStringLiteral("Resume &Interrupted Downloads"),
-                              CommandIcon(QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay));
-    ResumeDownloads1->setCheckable(true);
-    UseServerFileNames1 = action(options, "UseServerFileNames1", QStringLiteral("Use Server File &Names"),
-                                 CommandIcon(QStringLiteral("document-save-as"), QStyle::SP_FileIcon));
-    UseServerFileNames1->setCheckable(true);
-    KeepNonASCIILetters1 =
-        action(options, "KeepNonASCIILetters1", QStringLiteral("Keep Non-&ASCII Letters"),
-               CommandIcon(QStringLiteral("preferences-desktop-locale"), QStyle::SP_FileDialogInfoView));
-    KeepNonASCIILetters1->setCheckable(true);
+    SkipUnchangedFiles1 = toggle(options, "SkipUnchangedFiles1", QStringLiteral("Skip &Unchanged Files"));
+    ResumeDownloads1 = toggle(options, "ResumeDownloads1", QStringLiteral("Resume &Interrupted Downloads"));
+    UseServerFileNames1 = toggle(options, "UseServerFileNames1", QStringLiteral("Use Server File &Names"));
+    KeepNonASCIILetters1 = toggle(options, "KeepNonASCIILetters1", QStringLiteral("Keep Non-&ASCII Letters"));
     Proxy1 = action(options, "Proxy1", QStringLiteral("&Proxy..."),
                     CommandIcon(QStringLiteral("network-workgroup"), QStyle::SP_DriveNetIcon));
     options->addSeparator();
@@ -239,8 +229,7 @@ void TAppForm::buildMenus() {
     OnlineHelp1 = action(help, "OnlineHelp1", QStringLiteral("&Online Help"),
                          CommandIcon(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton));
     help->addSeparator();
-    UpdateNotifications1 = action(help, "UpdateNotifications1", QStringLiteral("&Update Notifications"));
-    UpdateNotifications1->setCheckable(true);
+    UpdateNotifications1 = toggle(help, "UpdateNotifications1", QStringLiteral("&Update Notifications"));
     UpdateNotifications1->setChecked(true);
     UpdateNotifications1->setEnabled(false);
     help->addSeparator();

@@ -14,10 +14,12 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace ornivex::test {
 namespace {
@@ -78,7 +80,11 @@ TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) 
 // has none (this test runs without a theme).
 TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
     startForm();
-    const QStringList withoutIcon = {"SelectAll1", "ResettoDefaults1", "UpdateNotifications1"};
+    // A switch shows its check mark instead.
+    const QStringList withoutIcon = {"SelectAll1",          "ResettoDefaults1",      "UpdateNotifications1",
+                                     "DisplaySettings1",    "RetryFailedDownloads1", "KeepConnectionsOpen1",
+                                     "SkipUnchangedFiles1", "ResumeDownloads1",      "UseServerFileNames1",
+                                     "KeepNonASCIILetters1"};
     int items = 0;
     for (QAction* item : form().findChildren<QAction*>()) {
         if (item->objectName().isEmpty() || item->isSeparator() || item->menu())
@@ -91,6 +97,36 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
         }
     }
     EXPECT_EQ(items, 34);
+}
+
+// Each switch of the Options menu shows whether it is on by its check mark alone, as in any menu: no icon
+// stands in its place, and the mark follows the option whichever way it changes.
+TEST_F(AppFormTest, TheOptionsMenuSwitchesShowTheirStateByACheckMark) {
+    ui::TAppForm& f = startForm();
+    QMenu* options = nullptr;
+    for (QAction* title : f.menuBar()->actions())
+        if (title->text() == QStringLiteral("&Options"))
+            options = title->menu();
+    ASSERT_NE(options, nullptr);
+    int switches = 0;
+    for (QAction* item : options->actions()) {
+        if (!item->isCheckable())
+            continue;
+        SCOPED_TRACE(item->objectName().toStdString());
+        ++switches;
+        EXPECT_TRUE(item->icon().isNull());
+        const auto row = std::find_if(app::OptionRows().begin(), app::OptionRows().end(), [&](const auto& r) {
+            return r.control && item->objectName() == QLatin1StringView(r.control);
+        });
+        ASSERT_NE(row, app::OptionRows().end());
+        app::SessionOptions& values = f.session().options();
+        EXPECT_EQ(item->isChecked(), values.flag(row->id));
+        item->trigger();
+        EXPECT_EQ(item->isChecked(), values.flag(row->id));
+        values.setFlag(row->id, !values.flag(row->id));
+        EXPECT_EQ(item->isChecked(), values.flag(row->id));
+    }
+    EXPECT_EQ(switches, 7);
 }
 
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
