@@ -610,7 +610,7 @@ void TAppForm::BitBtn1Click() {
     const QString folder = m_session->options().text(app::Option::SaveLocation);
     if (!folder.trimmed().isEmpty() && !QFileInfo::exists(folder) &&
         m_desktop->askYesNo(
-            QStringLiteral("Create Folder"),
+            this, QStringLiteral("Create Folder"),
             QStringLiteral("The folder %1 does not exist.\nDo you want to create it?").arg(folder)))
         QDir().mkpath(folder); // one that still cannot be made fails the write test below
     if (!m_session->saveFolderWritable()) {
@@ -830,7 +830,8 @@ void TAppForm::Headers1Click() {
 }
 
 void TAppForm::ResetToDefaults1Click() {
-    if (!m_desktop->askYesNo(QString::fromLatin1(ApplicationTitle), QStringLiteral("Restart Application?")))
+    if (!m_desktop->askYesNo(this, QString::fromLatin1(ApplicationTitle),
+                             QStringLiteral("Restart Application?")))
         return;
     app::ResetActions actions = app::ResetActions::System();
     actions.startProgram = [this](const QString& executable) {
