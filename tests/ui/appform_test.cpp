@@ -368,15 +368,17 @@ TEST_F(AppFormTest, NumberOptionsAreChosenInADialogAndKept) {
 
 TEST_F(AppFormTest, CookiesAndHeadersAreChosenInTheirDialogs) {
     startForm();
+    saveDir.write(QStringLiteral("cookies.txt"), "# Netscape HTTP Cookie File\n");
+    const QString cookiesFile = saveDir.file(QStringLiteral("cookies.txt"));
     desktop.onModal = [&](QDialog& dialog) {
         auto& cookies = dynamic_cast<ui::TCookiesForm&>(dialog);
         EXPECT_EQ(cookies.Edit1->text(), ""); // none by default
-        cookies.Edit1->setText(" /home/me/cookies.txt ");
+        cookies.Edit1->setText(u' ' + cookiesFile + u' ');
         cookies.accept();
     };
     action("Cookies1")->trigger();
-    EXPECT_EQ(form().session().options().shared().snapshot().cookiesFile, "/home/me/cookies.txt");
-    EXPECT_EQ(setting("CookiesFile"), "/home/me/cookies.txt");
+    EXPECT_EQ(form().session().options().shared().snapshot().cookiesFile, cookiesFile);
+    EXPECT_EQ(setting("CookiesFile"), cookiesFile);
 
     const auto setRow = [](QTableWidget* grid, int row, const char* host, const char* name,
                            const char* value) {
@@ -415,6 +417,51 @@ TEST_F(AppFormTest, CookiesAndHeadersAreChosenInTheirDialogs) {
     EXPECT_FALSE(QFile(program.file("headers.txt")).permissions() & others);
     EXPECT_TRUE(program.read("headers.txt").contains("Bearer s3cret"));
     EXPECT_FALSE(program.read("settings.ini").contains("s3cret"));
+    desktop.onModal = nullptr;
+}
+
+// A cookies file that is not there is said at once, and the dialog stays open for another; an empty
+// field is no cookies.
+TEST_F(AppFormTest, TheCookiesDialogRefusesAFileThatCannotBeRead) {
+    startForm();
+    saveDir.write(QStringLiteral("cookies.txt"), "# Netscape HTTP Cookie File\n");
+    const QString kept = saveDir.file(QStringLiteral("cookies.txt"));
+    struct Case {
+        QString typed;
+        QString message; // empty: accepted
+    };
+    const Case cases[] = {
+        {saveDir.file(QStringLiteral("no-cookies.txt")),
+         QStringLiteral("The cookies file %1 does not exist.")
+             .arg(saveDir.file(QStringLiteral("no-cookies.txt")))},
+        {saveDir.path(),
+         QStringLiteral("The cookies file %1 is not a file that can be read.").arg(saveDir.path())},
+        {kept, QString()},
+        {QStringLiteral("  "), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        desktop.clear();
+        form().session().options().setText(app::Option::CookiesFile, QStringLiteral("before.txt"));
+        bool accepted = false;
+        desktop.onModal = [&](QDialog& dialog) {
+            auto& cookies = dynamic_cast<ui::TCookiesForm&>(dialog);
+            cookies.Edit1->setText(c.typed);
+            cookies.accept();
+            accepted = cookies.result() == QDialog::Accepted;
+        };
+        action("Cookies1")->trigger();
+        EXPECT_EQ(accepted, c.message.isEmpty());
+        EXPECT_EQ(form().session().options().text(app::Option::CookiesFile),
+                  c.message.isEmpty() ? c.typed.trimmed() : QStringLiteral("before.txt"));
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(desktop.messages().empty());
+        } else {
+            ASSERT_EQ(desktop.messages().size(), 1u);
+            EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Warning);
+            EXPECT_EQ(desktop.messages()[0].text, c.message);
+        }
+    }
     desktop.onModal = nullptr;
 }
 
