@@ -4,6 +4,7 @@
 #include "app/expandranges.h"
 #include "app/fileerror.h"
 #include "app/resettodefaults.h"
+#include "app/runtally.h"
 #include "app/urllistfile.h"
 #include "app/useragents.h"
 #include "engine/downloader.h"
@@ -650,7 +651,8 @@ void TAppForm::showRunPhase() {
 void TAppForm::IslemTamam(quint32 elapsedMs) {
     QString done = engine::FormatElapsed(elapsedMs, QLocale());
     if (keepsRecord())
-        done += QStringLiteral("  (") + RunTallyText(m_session->run().state().counters) + u')';
+        done += QStringLiteral("  (") +
+                RunTallyText(app::TallyOf(m_session->run().state().report.records())) + u')';
     setStatusText(done);
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();
