@@ -649,10 +649,13 @@ void TAppForm::showRunPhase() {
 }
 
 void TAppForm::IslemTamam(quint32 elapsedMs) {
+    const engine::RunState& state = m_session->run().state();
+    // A stopped run says what it did and what it left; a finished one how long it took.
     QString done = engine::FormatElapsed(elapsedMs, QLocale());
-    if (keepsRecord())
-        done += QStringLiteral("  (") +
-                RunTallyText(app::TallyOf(m_session->run().state().report.records())) + u')';
+    if (state.StopRequested.load())
+        done = StoppedStatusText(app::TallyOf(state.report.records()), keepsRecord());
+    else if (keepsRecord())
+        done += QStringLiteral("  (") + RunTallyText(app::TallyOf(state.report.records())) + u')';
     setStatusText(done);
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();

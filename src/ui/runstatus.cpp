@@ -29,4 +29,10 @@ QString RunTallyText(const app::RunTally& tally) {
         .arg(tally.failed);
 }
 
+QString StoppedStatusText(const app::RunTally& tally, bool unchanged) {
+    return QStringLiteral("Stopped: %1 downloaded, ").arg(tally.written()) +
+           (unchanged ? QStringLiteral("%1 unchanged, ").arg(tally.unchanged) : QString()) +
+           QStringLiteral("%1 failed, %2 not fetched").arg(tally.failed).arg(tally.stopped);
+}
+
 } // namespace ornivex::ui

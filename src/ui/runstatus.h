@@ -23,5 +23,8 @@ QString CounterStatusText(const engine::RunCounters& counters, bool unchanged = 
 // "N downloaded, M unchanged, K failed", after the completion text of a run that kept the record: the
 // lines as "Show Changes..." counts them (downloaded: new, changed or downloaded).
 QString RunTallyText(const app::RunTally& tally);
+// After STOP: "Stopped: N downloaded, K failed, S not fetched", with "M unchanged" after the downloaded
+// ones when unchanged is true.
+QString StoppedStatusText(const app::RunTally& tally, bool unchanged);
 
 } // namespace ornivex::ui

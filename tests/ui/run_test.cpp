@@ -62,7 +62,10 @@ TEST_F(WindowRunTest, ASequentialRunGoesThroughTheThreeButtonStatesWithItsStatus
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(startButton()->text(), QStringLiteral("DOWNLOAD ALL"));
     EXPECT_TRUE(startButton()->isEnabled());
-    EXPECT_TRUE(kElapsed.match(statusText()).hasMatch()) << statusText().toStdString();
+    // What the stopped run did and left, and no time left.
+    EXPECT_EQ(statusText(), QStringLiteral("Stopped: 1 downloaded, 0 failed, 1 not fetched"));
+    EXPECT_FALSE(widget<QLabel>("RunProgressPanel")->text().contains(QStringLiteral("left")))
+        << widget<QLabel>("RunProgressPanel")->text().toStdString();
     EXPECT_FALSE(progressBar()->isVisible());
     EXPECT_EQ(progressBar()->value(), 0);
     EXPECT_EQ(desktop.beeps, 1);
