@@ -49,16 +49,16 @@ void RunProgress::sample(const engine::RunState& state, qint64 nowMs) {
     m_total = c.Total.load();
     m_bytes = state.board.bytes();
     m_inFlightShare = 0;
-    qint64 inFlight = 0;
+    m_inFlight = 0;
     for (const engine::TransferView& v : state.board.snapshot(std::chrono::milliseconds(0))) {
         if (v.ended)
             continue;
-        ++inFlight;
+        ++m_inFlight;
         if (v.size > 0)
             m_inFlightShare += std::min(1.0, double(v.received) / double(v.size));
     }
     m_bytesLeft = state.board.bytesLeft();
-    m_waiting = std::max<qint64>(0, m_total - m_done - inFlight);
+    m_waiting = std::max<qint64>(0, m_total - m_done - m_inFlight);
     m_samples.emplace_back(nowMs, m_bytes);
     while (m_samples.size() > 2 && nowMs - m_samples.front().first > kSpeedWindowMs)
         m_samples.pop_front();
@@ -73,7 +73,8 @@ std::optional<double> RunProgress::speed() const {
 
 std::optional<qint64> RunProgress::secondsLeft() const {
     const std::optional<double> bytesPerSecond = speed();
-    if (m_waiting > 0 || m_bytesLeft < 0 || !bytesPerSecond || *bytesPerSecond <= 0)
+    // With nothing in flight (a run that ended or was stopped) there is no time left to tell.
+    if (m_inFlight == 0 || m_waiting > 0 || m_bytesLeft < 0 || !bytesPerSecond || *bytesPerSecond <= 0)
         return std::nullopt;
     return qint64(std::ceil(double(m_bytesLeft) / *bytesPerSecond));
 }

@@ -28,7 +28,8 @@ public:
     qint64 bytes() const { return m_bytes; } // fetched by the run
     // Bytes a second over the last few seconds; nothing before two samples.
     std::optional<double> speed() const;
-    // Seconds left, when every line still to come is in flight with an announced size.
+    // Seconds left, when every line still to come is in flight with an announced size (none once no line
+    // is in flight).
     std::optional<qint64> secondsLeft() const;
     // The share of the run done, 0 to 100: lines that ended, and the share of each in flight.
     int percent() const;
@@ -37,7 +38,7 @@ public:
     QString text() const;
 
 private:
-    qint64 m_done = 0, m_total = 0, m_bytes = 0, m_bytesLeft = -1, m_waiting = 0;
+    qint64 m_done = 0, m_total = 0, m_bytes = 0, m_bytesLeft = -1, m_waiting = 0, m_inFlight = 0;
     double m_inFlightShare = 0; // the sum over the lines in flight of their share received
     std::deque<std::pair<qint64, qint64>> m_samples; // (ms, bytes) of the last few seconds
 };

@@ -99,10 +99,6 @@ bool Session::saveFolderWritable() const {
     return engine::SaveFolderWritable(m_options.text(Option::SaveLocation));
 }
 
-void Session::resetSaveFolder() {
-    m_options.setText(Option::SaveLocation, DesktopFolder());
-}
-
 void Session::resetToDefaults(const QString& executablePath, const ResetActions& actions) {
     // A write still on its way must not bring list.txt back.
     m_list.flush();

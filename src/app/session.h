@@ -67,8 +67,6 @@ public:
 
     // Whether the save folder takes a file now.
     bool saveFolderWritable() const;
-    // After a failed write test: the folder becomes the user's desktop.
-    void resetSaveFolder();
 
     // "Reset to Defaults..." once confirmed: list.txt is written no more, both files go and the program
     // starts again.

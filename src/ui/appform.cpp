@@ -4,6 +4,7 @@
 #include "app/expandranges.h"
 #include "app/fileerror.h"
 #include "app/resettodefaults.h"
+#include "app/runtally.h"
 #include "app/urllistfile.h"
 #include "app/useragents.h"
 #include "engine/downloader.h"
@@ -25,6 +26,7 @@
 #include "ui/savecsv.h"
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"
+#include "ui/statuspanel.h"
 #include "ui/visiblecaption.h"
 
 #include <QAction>
@@ -147,6 +149,12 @@ void TAppForm::buildMenus() {
         item->setObjectName(QString::fromLatin1(name));
         return item;
     };
+    // A switch shows its state by the menu's check mark, which an icon would replace by a faint frame.
+    auto toggle = [&action](QMenu* menu, const char* name, const QString& text) {
+        QAction* item = action(menu, name, text);
+        item->setCheckable(true);
+        return item;
+    };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     ClearURLList1 = action(file, "ClearURLList1", QStringLiteral("&Clear URL List"),
@@ -194,18 +202,11 @@ void TAppForm::buildMenus() {
                CommandIcon(QStringLiteral("list-add"), QStyle::SP_ToolBarVerticalExtensionButton));
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    DisplaySettings1 =
-        action(options, "DisplaySettings1", QStringLiteral("&Display Settings"),
-               CommandIcon(QStringLiteral("preferences-system"), QStyle::SP_FileDialogDetailedView));
-    DisplaySettings1->setCheckable(true);
+    DisplaySettings1 = toggle(options, "DisplaySettings1", QStringLiteral("&Display Settings"));
     options->addSeparator();
     RetryFailedDownloads1 =
-        action(options, "RetryFailedDownloads1", QStringLiteral("&Retry Failed Downloads"),
-               CommandIcon(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
-    RetryFailedDownloads1->setCheckable(true);
-    KeepConnectionsOpen1 = action(options, "KeepConnectionsOpen1", QStringLiteral("&Keep Connections Open"),
-                                  CommandIcon(QStringLiteral("network-wired"), QStyle::SP_DriveNetIcon));
-    KeepConnectionsOpen1->setCheckable(true);
+        toggle(options, "RetryFailedDownloads1", QStringLiteral("&Retry Failed Downloads"));
+    KeepConnectionsOpen1 = toggle(options, "KeepConnectionsOpen1", QStringLiteral("&Keep Connections Open"));
     SimultaneousDownloads1 =
         action(options, "SimultaneousDownloads1", QStringLiteral("&Simultaneous Downloads..."),
                CommandIcon(QStringLiteral("network-transmit-receive"), QStyle::SP_FileDialogListView));
@@ -214,19 +215,10 @@ void TAppForm::buildMenus() {
     LimitDownloadSpeed1 =
         action(options, "LimitDownloadSpeed1", QStringLiteral("&Limit Download Speed..."),
                CommandIcon(QStringLiteral("preferences-system-network"), QStyle::SP_MediaSeekBackward));
-    SkipUnchangedFiles1 = action(options, "SkipUnchangedFiles1", QStringLiteral("Skip &Unchanged Files"),
-                                 CommandIcon(QStringLiteral("view-filter"), QStyle::SP_DialogApplyButton));
-    SkipUnchangedFiles1->setCheckable(true);
-    ResumeDownloads1 = action(options, "ResumeDownloads1", QStringLiteral("Resume &Interrupted Downloads"),
-                              CommandIcon(QStringLiteral("media-playback-start"), QStyle::SP_MediaPlay));
-    ResumeDownloads1->setCheckable(true);
-    UseServerFileNames1 = action(options, "UseServerFileNames1", QStringLiteral("Use Server File &Names"),
-                                 CommandIcon(QStringLiteral("document-save-as"), QStyle::SP_FileIcon));
-    UseServerFileNames1->setCheckable(true);
-    KeepNonASCIILetters1 =
-        action(options, "KeepNonASCIILetters1", QStringLiteral("Keep Non-&ASCII Letters"),
-               CommandIcon(QStringLiteral("preferences-desktop-locale"), QStyle::SP_FileDialogInfoView));
-    KeepNonASCIILetters1->setCheckable(true);
+    SkipUnchangedFiles1 = toggle(options, "SkipUnchangedFiles1", QStringLiteral("Skip &Unchanged Files"));
+    ResumeDownloads1 = toggle(options, "ResumeDownloads1", QStringLiteral("Resume &Interrupted Downloads"));
+    UseServerFileNames1 = toggle(options, "UseServerFileNames1", QStringLiteral("Use Server File &Names"));
+    KeepNonASCIILetters1 = toggle(options, "KeepNonASCIILetters1", QStringLiteral("Keep Non-&ASCII Letters"));
     Proxy1 = action(options, "Proxy1", QStringLiteral("&Proxy..."),
                     CommandIcon(QStringLiteral("network-workgroup"), QStyle::SP_DriveNetIcon));
     options->addSeparator();
@@ -242,8 +234,7 @@ void TAppForm::buildMenus() {
     OnlineHelp1 = action(help, "OnlineHelp1", QStringLiteral("&Online Help"),
                          CommandIcon(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton));
     help->addSeparator();
-    UpdateNotifications1 = action(help, "UpdateNotifications1", QStringLiteral("&Update Notifications"));
-    UpdateNotifications1->setCheckable(true);
+    UpdateNotifications1 = toggle(help, "UpdateNotifications1", QStringLiteral("&Update Notifications"));
     UpdateNotifications1->setChecked(true);
     UpdateNotifications1->setEnabled(false);
     help->addSeparator();
@@ -387,9 +378,7 @@ void TAppForm::buildLayout() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(true);
-    m_statusText = new QLabel(StatusBar1);
-    m_statusText->setObjectName(QStringLiteral("StatusPanel"));
-    m_statusText->setTextFormat(Qt::PlainText);
+    m_statusText = new StatusPanel(StatusBar1);
     StatusBar1->addWidget(m_statusText, 1);
     StatusBar1->addPermanentWidget(m_runView->progressLabel());
     setStatusBar(StatusBar1);
@@ -624,12 +613,12 @@ void TAppForm::BitBtn1Click() {
         return;
     }
 
-    // A folder that simply does not exist yet is offered to be made; declined, the write test warns as
-    // it always did.
+    // A folder that simply does not exist yet is offered to be made; declined, the write test warns. The
+    // field keeps what the user typed (perhaps half a path) for them to finish.
     const QString folder = m_session->options().text(app::Option::SaveLocation);
     if (!folder.trimmed().isEmpty() && !QFileInfo::exists(folder) &&
         m_desktop->askYesNo(
-            QStringLiteral("Create Folder"),
+            this, QStringLiteral("Create Folder"),
             QStringLiteral("The folder %1 does not exist.\nDo you want to create it?").arg(folder)))
         QDir().mkpath(folder); // one that still cannot be made fails the write test below
     if (!m_session->saveFolderWritable()) {
@@ -638,7 +627,6 @@ void TAppForm::BitBtn1Click() {
                                m_session->options().text(app::Option::SaveLocation) + QStringLiteral("\n\n") +
                                QStringLiteral("Please change the location or run the application with "
                                               "administrator privileges!"));
-        m_session->resetSaveFolder();
         return;
     }
 
@@ -668,9 +656,13 @@ void TAppForm::showRunPhase() {
 }
 
 void TAppForm::IslemTamam(quint32 elapsedMs) {
+    const engine::RunState& state = m_session->run().state();
+    // A stopped run says what it did and what it left; a finished one how long it took.
     QString done = engine::FormatElapsed(elapsedMs, QLocale());
-    if (keepsRecord())
-        done += QStringLiteral("  (") + RunTallyText(m_session->run().state().counters) + u')';
+    if (state.StopRequested.load())
+        done = StoppedStatusText(app::TallyOf(state.report.records()), keepsRecord());
+    else if (keepsRecord())
+        done += QStringLiteral("  (") + RunTallyText(app::TallyOf(state.report.records())) + u')';
     setStatusText(done);
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();
@@ -699,7 +691,7 @@ void TAppForm::RetryFailedLines1Click() {
     if (run.going() || lines.isEmpty())
         return;
     if (!m_session->saveFolderWritable()) {
-        BitBtn1Click(); // the start button's warning and folder reset
+        BitBtn1Click(); // the start button's warning
         return;
     }
     RetryFailedLines1->setEnabled(false);
@@ -752,7 +744,7 @@ void TAppForm::ShowChanges1Click() {
 }
 
 void TAppForm::setStatusText(const QString& text) {
-    m_statusText->setText(text);
+    m_statusText->showStatus(text);
 }
 
 void TAppForm::TimerMultiThreadStatusTimer() {
@@ -879,7 +871,8 @@ void TAppForm::Headers1Click() {
 }
 
 void TAppForm::ResetToDefaults1Click() {
-    if (!m_desktop->askYesNo(QString::fromLatin1(ApplicationTitle), QStringLiteral("Restart Application?")))
+    if (!m_desktop->askYesNo(this, QString::fromLatin1(ApplicationTitle),
+                             QStringLiteral("Restart Application?")))
         return;
     app::ResetActions actions = app::ResetActions::System();
     actions.startProgram = [this](const QString& executable) {

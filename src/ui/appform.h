@@ -35,6 +35,7 @@ class HistoryDialog;
 class ListAppender;
 class ListMirror;
 class RunView;
+class StatusPanel;
 class TrayIcon;
 
 // What the main window is created with. The program passes its own executable and the real desktop;
@@ -235,7 +236,7 @@ private:
     QCheckBox* CheckBox1;
     QProgressBar* ProgressBar1;
     QStatusBar* StatusBar1;
-    QLabel* m_statusText;
+    StatusPanel* m_statusText;
 
     QTimer* TimerChecker;
     QTimer* TimerMultiThreadStatus;

@@ -109,7 +109,6 @@ void TAppForm::buildAccess() {
         {PageControl1, "Lists"},
         {ProgressBar1, "Download Progress"},
         {StatusBar1, "Status"},
-        {m_statusText, "Status Text"},
         {menuBar(), "Menu Bar"},
         {Memo1->horizontalScrollBar(), "URL List Horizontal Scroll Bar"},
         {Memo1->verticalScrollBar(), "URL List Vertical Scroll Bar"},
@@ -118,6 +117,10 @@ void TAppForm::buildAccess() {
     };
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
+    // The status bar's panels are read by their text, and a label without a fixed name tells screen
+    // readers of each new text (a fixed name would replace the text and silence the change).
+    for (QLabel* panel : StatusBar1->findChildren<QLabel*>())
+        panel->setAccessibleName(QString());
     // A combo box reads out its value (on Linux its label is a relation): its field and list get the name.
     ComboBox1->lineEdit()->setAccessibleName(QStringLiteral("User Agent"));
     ComboBox1->view()->setAccessibleName(QStringLiteral("User Agents"));

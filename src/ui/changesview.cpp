@@ -1,5 +1,6 @@
 #include "ui/changesview.h"
 
+#include "app/runtally.h"
 #include "ui/savecsv.h"
 
 #include <QDialogButtonBox>
@@ -9,22 +10,23 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <map>
 
 namespace ornivex::ui {
 
 namespace {
 
-// "3 new, 1 changed, 12 unchanged, 2 failed": the kinds in the order the table sorts them, each once.
+// "3 new, 1 changed, 12 unchanged, 2 failed": the kinds in the order the table sorts them, each once, as
+// the status bar counts them after the run.
 QString summary(const QList<engine::LineRecord>& records) {
-    constexpr const char* kOrder[] = {"new", "changed", "downloaded", "unchanged", "failed", "stopped"};
-    std::map<QByteArray, int> counts;
-    for (const engine::LineRecord& r : records)
-        ++counts[engine::ChangeOf(r)];
+    const app::RunTally tally = app::TallyOf(records);
+    const std::pair<const char*, qint64> kinds[] = {
+        {"new", tally.fresh},           {"changed", tally.changed}, {"downloaded", tally.downloaded},
+        {"unchanged", tally.unchanged}, {"failed", tally.failed},   {"stopped", tally.stopped},
+    };
     QStringList parts;
-    for (const char* kind : kOrder)
-        if (const auto it = counts.find(kind); it != counts.end())
-            parts << QStringLiteral("%1 %2").arg(it->second).arg(QLatin1StringView(kind));
+    for (const auto& [kind, count] : kinds)
+        if (count > 0)
+            parts << QStringLiteral("%1 %2").arg(count).arg(QLatin1StringView(kind));
     return parts.isEmpty() ? QStringLiteral("The last run had no lines.") : parts.join(QStringLiteral(", "));
 }
 

@@ -52,8 +52,20 @@ void TCookiesForm::Button1Click() {
 }
 
 void TCookiesForm::accept() {
+    // A file that is not there would be said only by the next run: it is said now, and the dialog stays
+    // open for another.
+    const QString path = Edit1->text().trimmed();
+    const QFileInfo file(path);
+    if (!path.isEmpty() && (!file.exists() || !file.isFile() || !file.isReadable())) {
+        m_desktop.message(
+            this, Desktop::Icon::Warning, windowTitle(),
+            file.exists() ? QStringLiteral("The cookies file %1 is not a file that can be read.").arg(path)
+                          : QStringLiteral("The cookies file %1 does not exist.").arg(path));
+        Edit1->setFocus();
+        return;
+    }
     RunGuarded(m_desktop, this,
-               [this] { m_session.options().setText(app::Option::CookiesFile, Edit1->text().trimmed()); });
+               [this, &path] { m_session.options().setText(app::Option::CookiesFile, path); });
     QDialog::accept();
 }
 

@@ -28,8 +28,8 @@ public:
 
     // A box with one OK button; returns when the user has closed it. text is shown as plain text.
     virtual void message(QWidget* parent, Icon icon, const QString& caption, const QString& text) = 0;
-    // A question with Yes and No, centred on the screen; true for Yes.
-    virtual bool askYesNo(const QString& caption, const QString& text) = 0;
+    // A question with Yes and No, over parent (centred on the screen without one); true for Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
 
     // The folder chooser; an empty text when the user cancelled.
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;

@@ -5,6 +5,7 @@
 #include "ui/desktop.h"
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"
+#include "ui/statuspanel.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -106,17 +107,15 @@ void TFormURLGrabber::buildLayout(const QString& startAddress) {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    m_statusText = new QLabel(StatusBar1);
-    m_statusText->setObjectName(QStringLiteral("StatusPanel"));
-    m_statusText->setTextFormat(Qt::PlainText);
+    m_statusText = new StatusPanel(StatusBar1);
     StatusBar1->addWidget(m_statusText, 1);
-    // Alt+U and Alt+C go to the fields; screen readers name them as the labels do, and the rest.
+    // Alt+U and Alt+C go to the fields; screen readers name them as the labels do, and the status bar.
+    // The status panel keeps no fixed name: a reader reads its text and hears each new one.
     Label2->setBuddy(Edit1);
     Label1->setBuddy(Edit2);
     Edit1->setAccessibleName(QStringLiteral("URL"));
     Edit2->setAccessibleName(QStringLiteral("Contains"));
     StatusBar1->setAccessibleName(QStringLiteral("Status"));
-    m_statusText->setAccessibleName(QStringLiteral("Status Text"));
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(8, 8, 8, 4);
@@ -192,7 +191,7 @@ void TFormURLGrabber::showState(grabber::GrabJob::State state) {
 }
 
 void TFormURLGrabber::setStatusText(const QString& text) {
-    m_statusText->setText(text);
+    m_statusText->showStatus(text);
 }
 
 void TFormURLGrabber::Button1Click() {

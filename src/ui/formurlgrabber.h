@@ -18,6 +18,7 @@ class GrabberJobs;
 namespace ornivex::ui {
 
 class Desktop;
+class StatusPanel;
 class TAppForm;
 
 // The URL grabber window: its fields, its START/STOP button and its status bar, bound to the GrabJob of
@@ -68,7 +69,7 @@ private:
     QPushButton* Button1;
     QPushButton* Button2;
     QStatusBar* StatusBar1;
-    QLabel* m_statusText;
+    StatusPanel* m_statusText;
 };
 
 } // namespace ornivex::ui

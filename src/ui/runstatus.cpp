@@ -1,5 +1,6 @@
 #include "ui/runstatus.h"
 
+#include "app/runtally.h"
 #include "engine/runstate.h"
 
 namespace ornivex::ui {
@@ -21,11 +22,17 @@ QString CounterStatusText(const engine::RunCounters& counters, bool unchanged) {
            QStringLiteral(" Total: ") + QString::number(counters.Total.load());
 }
 
-QString RunTallyText(const engine::RunCounters& counters) {
+QString RunTallyText(const app::RunTally& tally) {
     return QStringLiteral("%1 downloaded, %2 unchanged, %3 failed")
-        .arg(counters.Downloaded.load())
-        .arg(counters.Unchanged.load())
-        .arg(counters.Errors.load());
+        .arg(tally.written())
+        .arg(tally.unchanged)
+        .arg(tally.failed);
+}
+
+QString StoppedStatusText(const app::RunTally& tally, bool unchanged) {
+    return QStringLiteral("Stopped: %1 downloaded, ").arg(tally.written()) +
+           (unchanged ? QStringLiteral("%1 unchanged, ").arg(tally.unchanged) : QString()) +
+           QStringLiteral("%1 failed, %2 not fetched").arg(tally.failed).arg(tally.stopped);
 }
 
 } // namespace ornivex::ui

@@ -13,7 +13,7 @@ void SaveCsvAs(Desktop& desktop, QWidget* parent, const QString& caption, const 
         return;
     // The dialog leaves this question to the window, so that it is asked once and tests can answer it.
     if (QFileInfo::exists(path) &&
-        !desktop.askYesNo(QStringLiteral("Confirm Save As"),
+        !desktop.askYesNo(parent, QStringLiteral("Confirm Save As"),
                           QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path)))
         return;
     QString error;

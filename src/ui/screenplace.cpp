@@ -68,14 +68,28 @@ void CascadeAfter(QWidget& window, const QWidget& previous) {
     }
 }
 
+void CentreOver(QWidget& window, const QWidget& over) {
+    if (over.screen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(over.frameGeometry().center());
+        Place(window, frame);
+    }
+}
+
 void KeepOnScreen(QWidget& window) {
     Place(window, window.frameGeometry());
 }
 
 bool DialogsOnScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
-            KeepOnScreen(*dialog);
+        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow()) {
+            if (dialog->testAttribute(Qt::WA_Moved))
+                KeepOnScreen(*dialog);
+            else if (const QWidget* parent = dialog->parentWidget())
+                CentreOver(*dialog, *parent->window());
+            else
+                CentreOnScreen(*dialog);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -21,11 +21,15 @@ QPoint CascadeFrom(const QRect& available, const QRect& previous, const QSize& f
 void CentreOnScreen(QWidget& window);
 // Puts a window, frame included, one step below and right of another window, inside the free area.
 void CascadeAfter(QWidget& window, const QWidget& previous);
+// Puts a window, frame included, in the middle of another window's frame, inside the free area.
+void CentreOver(QWidget& window, const QWidget& over);
 // Moves and shrinks a window, frame included, into the free area of its screen.
 void KeepOnScreen(QWidget& window);
 
-// Keeps every dialog inside the free area of its screen when it is shown (Qt centres a dialog on its
-// parent, which may put a large one partly off the screen).
+// Places every dialog when it is shown: one that no one placed goes over the middle of its parent's
+// window (of the screen without a parent), and any dialog is kept inside the free area of its screen. Qt
+// centres a dialog only after its show event and only while it was never moved, so the move that keeps
+// it on the screen must do the centring too.
 class DialogsOnScreen final : public QObject {
 public:
     using QObject::QObject;

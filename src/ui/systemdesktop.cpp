@@ -73,9 +73,8 @@ void SystemDesktop::message(QWidget* parent, Icon icon, const QString& caption, 
     box.exec();
 }
 
-bool SystemDesktop::askYesNo(const QString& caption, const QString& text) {
-    // No parent: the box is centred on the screen.
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No);
+bool SystemDesktop::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }

@@ -9,7 +9,7 @@ namespace ornivex::ui {
 class SystemDesktop final : public Desktop {
 public:
     void message(QWidget* parent, Icon icon, const QString& caption, const QString& text) override;
-    bool askYesNo(const QString& caption, const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
     std::optional<ListFileChoice> openListFile(QWidget* parent) override;
     std::optional<ListFileChoice> saveListFile(QWidget* parent) override;

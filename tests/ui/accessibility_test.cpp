@@ -5,9 +5,11 @@
 #include "formfixture.h"
 #include "ui/expandrangesview.h"
 #include "ui/formurlgrabber.h"
+#include "ui/statuspanel.h"
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QStatusBar>
 #include <algorithm>
 
 namespace ornivex::test {
@@ -82,6 +84,72 @@ TEST_F(AccessibilityTest, TheListsAndFieldsAreNamedAfterWhatTheyHold) {
     QAccessibleInterface* agent =
         QAccessible::queryAccessibleInterface(widget<QComboBox>("ComboBox1")->lineEdit());
     EXPECT_EQ(agent->text(QAccessible::Name), "User Agent");
+}
+
+// What the status panels announce while it lives: each event's object and the name a screen reader
+// gets for it at that moment. (Qt hands such events to screen readers only while one listens, which the
+// offscreen platform never has, so the panels' own listener hears them.)
+class Announcements {
+public:
+    Announcements() {
+        ui::StatusPanel::setListener([this](QAccessibleEvent& event) {
+            if (QAccessibleInterface* node = event.accessibleInterface())
+                m_heard.emplace_back(event.object(), node->text(QAccessible::Name));
+        });
+    }
+    ~Announcements() { ui::StatusPanel::setListener({}); }
+    QStringList namesOf(const QObject* object) const {
+        QStringList names;
+        for (const auto& [from, name] : m_heard)
+            if (from == object)
+                names << name;
+        return names;
+    }
+
+private:
+    std::vector<std::pair<const QObject*, QString>> m_heard;
+};
+
+// A status panel reads out what it shows, and a reader hears each new text as it comes.
+TEST_F(AccessibilityTest, TheStatusPanelsReadOutAndAnnounceTheirText) {
+    ui::TAppForm& f = startForm();
+    server.route("/page", [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "<p>none</p>"); });
+    ui::TFormURLGrabber* grabber = ui::TFormURLGrabber::Open(f);
+    const QString page = qs(server.url("/page"));
+    struct Case {
+        const char* what;
+        QWidget* window;
+        std::function<void()> change;
+        QString shown; // a text the panel shows on the way
+    };
+    const Case cases[] = {
+        {"main window", &f, [&] { f.ShowStatusText(QStringLiteral("12 new links added")); },
+         QStringLiteral("12 new links added")},
+        {"grabber window", grabber,
+         [&] {
+             grabber->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(page);
+             grabber->Button1Click();
+         },
+         QStringLiteral("Loading: ") + page},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* panel = c.window->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))
+                          ->findChild<QLabel*>(QStringLiteral("StatusPanel"));
+        ASSERT_NE(panel, nullptr);
+        Announcements heard;
+        c.change();
+        EXPECT_TRUE(waitFor([&] { return heard.namesOf(panel).contains(c.shown); }))
+            << heard.namesOf(panel).join(u'|').toStdString();
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(panel);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(QAccessible::Name), panel->text());
+    }
+    // The run's progress beside it too.
+    auto* progress = f.findChild<QLabel*>(QStringLiteral("RunProgressPanel"));
+    ASSERT_NE(progress, nullptr);
+    progress->setText(QStringLiteral("1.00 KiB"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(progress)->text(QAccessible::Name), progress->text());
 }
 
 } // namespace

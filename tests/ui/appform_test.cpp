@@ -14,10 +14,12 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace ornivex::test {
 namespace {
@@ -78,7 +80,11 @@ TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) 
 // has none (this test runs without a theme).
 TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
     startForm();
-    const QStringList withoutIcon = {"SelectAll1", "ResettoDefaults1", "UpdateNotifications1"};
+    // A switch shows its check mark instead.
+    const QStringList withoutIcon = {"SelectAll1",          "ResettoDefaults1",      "UpdateNotifications1",
+                                     "DisplaySettings1",    "RetryFailedDownloads1", "KeepConnectionsOpen1",
+                                     "SkipUnchangedFiles1", "ResumeDownloads1",      "UseServerFileNames1",
+                                     "KeepNonASCIILetters1"};
     int items = 0;
     for (QAction* item : form().findChildren<QAction*>()) {
         if (item->objectName().isEmpty() || item->isSeparator() || item->menu())
@@ -91,6 +97,36 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
         }
     }
     EXPECT_EQ(items, 37);
+}
+
+// Each switch of the Options menu shows whether it is on by its check mark alone, as in any menu: no icon
+// stands in its place, and the mark follows the option whichever way it changes.
+TEST_F(AppFormTest, TheOptionsMenuSwitchesShowTheirStateByACheckMark) {
+    ui::TAppForm& f = startForm();
+    QMenu* options = nullptr;
+    for (QAction* title : f.menuBar()->actions())
+        if (title->text() == QStringLiteral("&Options"))
+            options = title->menu();
+    ASSERT_NE(options, nullptr);
+    int switches = 0;
+    for (QAction* item : options->actions()) {
+        if (!item->isCheckable())
+            continue;
+        SCOPED_TRACE(item->objectName().toStdString());
+        ++switches;
+        EXPECT_TRUE(item->icon().isNull());
+        const auto row = std::find_if(app::OptionRows().begin(), app::OptionRows().end(), [&](const auto& r) {
+            return r.control && item->objectName() == QLatin1StringView(r.control);
+        });
+        ASSERT_NE(row, app::OptionRows().end());
+        app::SessionOptions& values = f.session().options();
+        EXPECT_EQ(item->isChecked(), values.flag(row->id));
+        item->trigger();
+        EXPECT_EQ(item->isChecked(), values.flag(row->id));
+        values.setFlag(row->id, !values.flag(row->id));
+        EXPECT_EQ(item->isChecked(), values.flag(row->id));
+    }
+    EXPECT_EQ(switches, 7);
 }
 
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
@@ -332,15 +368,17 @@ TEST_F(AppFormTest, NumberOptionsAreChosenInADialogAndKept) {
 
 TEST_F(AppFormTest, CookiesAndHeadersAreChosenInTheirDialogs) {
     startForm();
+    saveDir.write(QStringLiteral("cookies.txt"), "# Netscape HTTP Cookie File\n");
+    const QString cookiesFile = saveDir.file(QStringLiteral("cookies.txt"));
     desktop.onModal = [&](QDialog& dialog) {
         auto& cookies = dynamic_cast<ui::TCookiesForm&>(dialog);
         EXPECT_EQ(cookies.Edit1->text(), ""); // none by default
-        cookies.Edit1->setText(" /home/me/cookies.txt ");
+        cookies.Edit1->setText(u' ' + cookiesFile + u' ');
         cookies.accept();
     };
     action("Cookies1")->trigger();
-    EXPECT_EQ(form().session().options().shared().snapshot().cookiesFile, "/home/me/cookies.txt");
-    EXPECT_EQ(setting("CookiesFile"), "/home/me/cookies.txt");
+    EXPECT_EQ(form().session().options().shared().snapshot().cookiesFile, cookiesFile);
+    EXPECT_EQ(setting("CookiesFile"), cookiesFile);
 
     const auto setRow = [](QTableWidget* grid, int row, const char* host, const char* name,
                            const char* value) {
@@ -379,6 +417,51 @@ TEST_F(AppFormTest, CookiesAndHeadersAreChosenInTheirDialogs) {
     EXPECT_FALSE(QFile(program.file("headers.txt")).permissions() & others);
     EXPECT_TRUE(program.read("headers.txt").contains("Bearer s3cret"));
     EXPECT_FALSE(program.read("settings.ini").contains("s3cret"));
+    desktop.onModal = nullptr;
+}
+
+// A cookies file that is not there is said at once, and the dialog stays open for another; an empty
+// field is no cookies.
+TEST_F(AppFormTest, TheCookiesDialogRefusesAFileThatCannotBeRead) {
+    startForm();
+    saveDir.write(QStringLiteral("cookies.txt"), "# Netscape HTTP Cookie File\n");
+    const QString kept = saveDir.file(QStringLiteral("cookies.txt"));
+    struct Case {
+        QString typed;
+        QString message; // empty: accepted
+    };
+    const Case cases[] = {
+        {saveDir.file(QStringLiteral("no-cookies.txt")),
+         QStringLiteral("The cookies file %1 does not exist.")
+             .arg(saveDir.file(QStringLiteral("no-cookies.txt")))},
+        {saveDir.path(),
+         QStringLiteral("The cookies file %1 is not a file that can be read.").arg(saveDir.path())},
+        {kept, QString()},
+        {QStringLiteral("  "), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        desktop.clear();
+        form().session().options().setText(app::Option::CookiesFile, QStringLiteral("before.txt"));
+        bool accepted = false;
+        desktop.onModal = [&](QDialog& dialog) {
+            auto& cookies = dynamic_cast<ui::TCookiesForm&>(dialog);
+            cookies.Edit1->setText(c.typed);
+            cookies.accept();
+            accepted = cookies.result() == QDialog::Accepted;
+        };
+        action("Cookies1")->trigger();
+        EXPECT_EQ(accepted, c.message.isEmpty());
+        EXPECT_EQ(form().session().options().text(app::Option::CookiesFile),
+                  c.message.isEmpty() ? c.typed.trimmed() : QStringLiteral("before.txt"));
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(desktop.messages().empty());
+        } else {
+            ASSERT_EQ(desktop.messages().size(), 1u);
+            EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Warning);
+            EXPECT_EQ(desktop.messages()[0].text, c.message);
+        }
+    }
     desktop.onModal = nullptr;
 }
 

@@ -35,9 +35,10 @@ public:
         if (onMessage)
             onMessage(shown);
     }
-    bool askYesNo(const QString& caption, const QString& text) override {
+    bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override {
         std::lock_guard lock(m_mutex);
         m_questions.push_back(caption + u'|' + text);
+        questionParent = parent;
         return answerYes;
     }
     QString chooseFolder(QWidget*, const QString& title, const QString& start) override {
@@ -94,6 +95,7 @@ public:
         };
     }
 
+    QWidget* questionParent = nullptr; // of the latest question
     QStringList folderDialogs;
     std::vector<QUrl> openedUrls;
     QStringList notifications;

@@ -1,15 +1,13 @@
 // Runs driven from the main window against the local server: the button's three states, the status
 // texts, the progress bar, the Error Log and the error box, the refused start and quitting during a run.
 
-#include "app/desktopfolder.h"
 #include "formfixture.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 
 namespace ornivex::test {
 namespace {
@@ -64,7 +62,10 @@ TEST_F(WindowRunTest, ASequentialRunGoesThroughTheThreeButtonStatesWithItsStatus
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(startButton()->text(), QStringLiteral("DOWNLOAD ALL"));
     EXPECT_TRUE(startButton()->isEnabled());
-    EXPECT_TRUE(kElapsed.match(statusText()).hasMatch()) << statusText().toStdString();
+    // What the stopped run did and left, and no time left.
+    EXPECT_EQ(statusText(), QStringLiteral("Stopped: 1 downloaded, 0 failed, 1 not fetched"));
+    EXPECT_FALSE(widget<QLabel>("RunProgressPanel")->text().contains(QStringLiteral("left")))
+        << widget<QLabel>("RunProgressPanel")->text().toStdString();
     EXPECT_FALSE(progressBar()->isVisible());
     EXPECT_EQ(progressBar()->value(), 0);
     EXPECT_EQ(desktop.beeps, 1);
@@ -134,39 +135,57 @@ TEST_F(WindowRunTest, AFailedLineGoesToTheErrorLogAndTheErrorBox) {
     EXPECT_TRUE(desktop.messages().empty());
 }
 
-TEST_F(WindowRunTest, AnUnwritableSaveFolderWarnsAndFallsBackToTheDesktop) {
-    // A home without a desktop folder, as many Linux systems have: the download folder stands in.
-    TempDir home;
-    QDir(home.path()).mkdir(QStringLiteral("Downloads"));
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+// A folder that cannot be written (say, one still half typed) is said, and stays as the user typed it
+// for them to finish, whichever command starts the run.
+TEST_F(WindowRunTest, AnUnwritableSaveFolderWarnsAndKeepsWhatWasTyped) {
     startForm();
-    const QString folder = saveDir.file(QStringLiteral("no such folder"));
-    folderField()->setText(folder);
+    // A run with a failed line, so that "Retry Failed Lines" has something to start.
+    checkBox("CheckBox1")->click(); // no error box
+    prepareRun({qs(server.url("/missing"))}, false);
     QTest::mouseClick(startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(action("RetryFailedLines1")->isEnabled());
 
-    ASSERT_EQ(desktop.messages().size(), 1u);
-    EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("WARNING"));
-    EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Warning);
-    EXPECT_EQ(desktop.messages()[0].text,
-              QStringLiteral("Cannot write to folder: ") + folder +
-                  QStringLiteral("\n\nPlease change the location or run the application with administrator "
-                                 "privileges!"));
-    // A folder that exists, so the next click runs instead of warning again.
-    const QString desktopFolder = home.file(QStringLiteral("Downloads/"));
-    EXPECT_EQ(app::DesktopFolder(), desktopFolder);
-    EXPECT_EQ(folderField()->text(), desktopFolder);
-    EXPECT_EQ(setting("SaveLocation"), desktopFolder);
-    EXPECT_EQ(startButton()->text(), QStringLiteral("DOWNLOAD ALL"));
-    EXPECT_FALSE(form().session().run().going());
-    EXPECT_EQ(desktop.beeps, 0);
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        {"start button",
+         [&] {
+             QTest::mouseClick(startButton(), Qt::LeftButton);
+         }},
+        {"Retry Failed Lines",
+         [&] {
+             action("RetryFailedLines1")->trigger();
+         }},
+    };
+    for (const auto& [what, start] : starts) {
+        SCOPED_TRACE(what);
+        desktop.clear();
+        const QString folder = saveDir.file(QStringLiteral("no such fol"));
+        folderField()->setText(folder);
+        start();
 
+        ASSERT_EQ(desktop.messages().size(), 1u);
+        EXPECT_EQ(desktop.messages()[0].caption, QStringLiteral("WARNING"));
+        EXPECT_EQ(desktop.messages()[0].icon, ui::Desktop::Icon::Warning);
+        EXPECT_EQ(
+            desktop.messages()[0].text,
+            QStringLiteral("Cannot write to folder: ") + folder +
+                QStringLiteral("\n\nPlease change the location or run the application with administrator "
+                               "privileges!"));
+        EXPECT_EQ(folderField()->text(), folder);
+        EXPECT_EQ(setting("SaveLocation"), folder);
+        EXPECT_EQ(startButton()->text(), QStringLiteral("DOWNLOAD ALL"));
+        EXPECT_FALSE(form().session().run().going());
+    }
+    EXPECT_EQ(desktop.beeps, 1);
+
+    // Once the folder is finished, the run goes.
+    desktop.clear();
+    folderField()->setText(saveDir.path() + u'/');
     urlList()->clear();
     QTest::mouseClick(startButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForRunEnd());
-    EXPECT_EQ(desktop.messages().size(), 1u);
-    EXPECT_EQ(desktop.beeps, 1);
+    EXPECT_TRUE(desktop.messages().empty());
+    EXPECT_EQ(desktop.beeps, 2);
 }
 
 // Quitting during a run stops it as STOP does and waits for its end: the half-received file keeps its

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -226,6 +227,34 @@ TEST_F(RunExtrasTest, ASecondRunKeepsUnchangedFilesAndShowsTheChanges) {
     ASSERT_EQ(csv.size(), 4);
     EXPECT_EQ(csv[1], "unchanged," + saveDir.file("a.txt").toUtf8() + ",1," + urls[0].toUtf8() + ",\r");
     EXPECT_TRUE(csv[2].startsWith("failed,,2,")) << csv[2].toStdString();
+}
+
+// The status bar and "Show Changes..." count the same lines the same way: a file fetched again whose
+// version the record finds unchanged counts as unchanged in both, as one the server said was current.
+TEST_F(RunExtrasTest, TheStatusBarAndShowChangesCountTheLinesAlike) {
+    // Names its version but sends the whole body to every request.
+    server.route("/same/", [](const Request& r, Connection& c) {
+        c.respond("HTTP/1.1 200 OK", r.target, {"ETag: \"7\""});
+    });
+    startForm();
+    action("SkipUnchangedFiles1")->trigger();
+    prepareRun({qs(server.url("/same/a.txt")), qs(server.url("/v/b.txt")), qs(server.url("/late/c.txt"))},
+               true);
+    QString summary;
+    desktop.onModal = [&](QDialog& dialog) {
+        summary = dialog.findChild<QLabel*>(QStringLiteral("ChangesSummary"))->text();
+    };
+    const std::pair<const char*, const char*> runs[] = {
+        {"(2 downloaded, 0 unchanged, 1 failed)", "2 new, 1 failed"},
+        {"(0 downloaded, 2 unchanged, 1 failed)", "2 unchanged, 1 failed"},
+    };
+    for (const auto& [status, changes] : runs) {
+        QTest::mouseClick(startButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitForRunEnd());
+        EXPECT_TRUE(statusText().endsWith(QLatin1StringView(status))) << statusText().toStdString();
+        action("ShowChanges1")->trigger();
+        EXPECT_EQ(summary, QLatin1StringView(changes));
+    }
 }
 
 } // namespace

@@ -4,9 +4,14 @@
 #include "formfixture.h"
 #include "ui/formurlgrabber.h"
 #include "ui/screenplace.h"
+#include "ui/systemdesktop.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QScreen>
+#include <functional>
 
 namespace ornivex::test {
 namespace {
@@ -88,6 +93,70 @@ TEST_F(WindowPlaceTest, GrabberWindowsOpenOneStepApartInsideTheScreen) {
     for (ui::TFormURLGrabber* w : {first, second, third})
         EXPECT_TRUE(available.contains(w->frameGeometry()));
     EXPECT_EQ(third->frameGeometry().topLeft(), available.topLeft());
+}
+
+// The main window's dialogs open over its middle, as a window manager shows a dialog where the program
+// put it: Qt's own centring is skipped for a dialog that was moved before its show event ends.
+TEST_F(WindowPlaceTest, TheMainWindowsDialogsOpenOverItsMiddle) {
+    ui::TAppForm& f = startForm();
+    // Away from the middle of the screen, so that a dialog centred on the screen is told apart.
+    f.move(f.screen()->availableGeometry().topLeft());
+    QWidget* parent = nullptr;
+    QRect frame;
+    const auto seen = [&](QDialog& dialog) {
+        dialog.show();
+        parent = dialog.parentWidget();
+        frame = dialog.frameGeometry();
+        dialog.reject();
+    };
+    desktop.onModal = seen;
+    const std::pair<const char*, std::function<void()>> opens[] = {
+        {"Proxy",
+         [&] {
+             action("Proxy1")->trigger();
+         }},
+        {"Cookies",
+         [&] {
+             action("Cookies1")->trigger();
+         }},
+        {"Headers",
+         [&] {
+             action("Headers1")->trigger();
+         }},
+        {"Simultaneous Downloads",
+         [&] {
+             action("SimultaneousDownloads1")->trigger();
+         }},
+        {"Expand Ranges",
+         [&] {
+             action("ExpandRanges1")->trigger();
+         }},
+        // The question before a run into a folder that does not exist, as the desktop asks it.
+        {"folder question",
+         [&] {
+             folderField()->setText(saveDir.file(QStringLiteral("new folder")));
+             startButton()->click();
+             ASSERT_EQ(desktop.questions().size(), 1);
+             ui::SystemDesktop real;
+             QTimer::singleShot(0, &f, [&] {
+                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                     parent = box->parentWidget();
+                     frame = box->frameGeometry();
+                     box->done(QMessageBox::No);
+                 }
+             });
+             real.askYesNo(desktop.questionParent, QStringLiteral("Create Folder"), QStringLiteral("?"));
+         }},
+    };
+    for (const auto& [what, open] : opens) {
+        SCOPED_TRACE(what);
+        parent = nullptr;
+        open();
+        EXPECT_EQ(parent, &f);
+        const QPoint off = frame.center() - f.frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 2) << ::testing::PrintToString(frame);
+        EXPECT_TRUE(f.screen()->availableGeometry().contains(frame));
+    }
 }
 
 // Any dialog, as the list dialogs, message boxes and the program's own windows open it.
