@@ -81,10 +81,18 @@ TEST_F(AppFormTest, FirstStartShowsTheFormDefaultsAndWritesOnlyTheSaveLocation) 
 TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
     startForm();
     // A switch shows its check mark instead.
-    const QStringList withoutIcon = {"SelectAll1",          "ResettoDefaults1",      "UpdateNotifications1",
-                                     "DisplaySettings1",    "RetryFailedDownloads1", "KeepConnectionsOpen1",
-                                     "SkipUnchangedFiles1", "ResumeDownloads1",      "UseServerFileNames1",
-                                     "KeepNonASCIILetters1"};
+    const QStringList withoutIcon = {"SelectAll1",
+                                     "ResettoDefaults1",
+                                     "UpdateNotifications1",
+                                     "DisplaySettings1",
+                                     "RetryFailedDownloads1",
+                                     "KeepConnectionsOpen1",
+                                     "SkipUnchangedFiles1",
+                                     "ResumeDownloads1",
+                                     "UseServerFileNames1",
+                                     "KeepNonASCIILetters1",
+                                     "TrayIcon1",
+                                     "WatchClipboard1"};
     int items = 0;
     for (QAction* item : form().findChildren<QAction*>()) {
         if (item->objectName().isEmpty() || item->isSeparator() || item->menu())
@@ -126,7 +134,7 @@ TEST_F(AppFormTest, TheOptionsMenuSwitchesShowTheirStateByACheckMark) {
         values.setFlag(row->id, !values.flag(row->id));
         EXPECT_EQ(item->isChecked(), values.flag(row->id));
     }
-    EXPECT_EQ(switches, 7);
+    EXPECT_EQ(switches, 9);
 }
 
 TEST_F(AppFormTest, AnExecutableWithoutAVersionRecordIsReportedAndTheWindowStillOpens) {
