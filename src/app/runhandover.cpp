@@ -13,6 +13,7 @@ RunHandOver::RunHandOver(const engine::SharedOptions& options, const engine::Url
                                                                                          m_lines, *this,
                                                                                          network} {
     m_context.keepHistory = m_linesContext.keepHistory = true;
+    m_runLines = &list;
 }
 
 void RunHandOver::start() {
@@ -21,16 +22,20 @@ void RunHandOver::start() {
     joinRunThread();
     m_state.StopRequested = false;
     m_phase = Phase::Running;
+    m_runLines = &m_context.list;
     m_thread = engine::TDownloader::Start(m_context);
 }
 
-void RunHandOver::startLines(const QStringList& lines) {
+void RunHandOver::startLines(const QStringList& lines, const QString& folder, bool continueParts) {
     if (m_phase != Phase::Idle)
         return;
     joinRunThread();
     m_lines.setLines(lines);
+    m_linesContext.folder = folder;
+    m_linesContext.continueParts = continueParts;
     m_state.StopRequested = false;
     m_phase = Phase::Running;
+    m_runLines = &m_lines;
     m_thread = engine::TDownloader::Start(m_linesContext);
 }
 

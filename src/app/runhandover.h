@@ -31,6 +31,8 @@ public:
     // From a started run until its completion step.
     bool going() const { return m_phase != Phase::Idle; }
     engine::RunState& state() { return m_state; }
+    // The lines of the run going on (or of the last one): the URL list, or the lines of startLines.
+    const engine::LineSource& runLines() const { return *m_runLines; }
     // The connection settings of every fetch.
     const engine::NetworkSettings& network() const { return m_context.network; }
     // The proxy of the next runs; a run going on keeps the one it started with.
@@ -46,8 +48,9 @@ public:
     // Starts a run of the URL list when none is going on.
     void start();
     // Starts a run of just these lines (the failed lines of the last run) when none is going on; the
-    // URL list does not change.
-    void startLines(const QStringList& lines);
+    // URL list does not change. With a folder, the lines save there; continueParts: they go on where a
+    // pause or a stop left them, whatever "Resume" says.
+    void startLines(const QStringList& lines, const QString& folder = {}, bool continueParts = false);
     // Asks the run going on to stop; it ends with its completion step like any other.
     void requestStop();
     // Stops the run going on and waits for its end (its ".part" files and record kept as after a stop),
@@ -96,6 +99,7 @@ private:
     engine::UrlList m_lines; // the lines of a run started by startLines
     engine::RunContext m_linesContext;
     Phase m_phase = Phase::Idle;
+    const engine::LineSource* m_runLines = nullptr;
     std::optional<engine::ProxySettings> m_nextProxy; // set during a run, taken at its end
     // The latest progress percentage not yet shown, or -1 when no hand-over is pending.
     std::atomic<int> m_pendingPercent{-1};

@@ -45,13 +45,13 @@ void RunProgress::reset() {
 
 void RunProgress::sample(const engine::RunState& state, qint64 nowMs) {
     const engine::RunCounters& c = state.counters;
-    m_done = c.Downloaded.load() + c.Unchanged.load() + c.Errors.load();
+    m_done = c.Downloaded.load() + c.Unchanged.load() + c.Errors.load() + c.Cancelled.load();
     m_total = c.Total.load();
     m_bytes = state.board.bytes();
     m_inFlightShare = 0;
     m_inFlight = 0;
     for (const engine::TransferView& v : state.board.snapshot(std::chrono::milliseconds(0))) {
-        if (v.ended)
+        if (v.ended || v.state == engine::JobState::Paused)
             continue;
         ++m_inFlight;
         if (v.size > 0)
@@ -82,6 +82,14 @@ std::optional<qint64> RunProgress::secondsLeft() const {
 int RunProgress::percent() const {
     if (m_total <= 0)
         return 0;
+    // By bytes where the sizes are known: a few large files in flight weigh more than many small ones
+    // that ended. A line still to come counts as large as the average line so far.
+    const qint64 seen = m_done + m_inFlight;
+    if (m_bytesLeft >= 0 && seen > 0 && m_bytes + m_bytesLeft > 0) {
+        const double average = double(m_bytes + m_bytesLeft) / double(seen);
+        const double whole = double(m_bytes + m_bytesLeft) + double(m_waiting) * average;
+        return std::clamp(int(100.0 * double(m_bytes) / whole), 0, 100);
+    }
     return std::clamp(int(100.0 * (double(m_done) + m_inFlightShare) / double(m_total)), 0, 100);
 }
 

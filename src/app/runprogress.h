@@ -31,7 +31,9 @@ public:
     // Seconds left, when every line still to come is in flight with an announced size (none once no line
     // is in flight).
     std::optional<qint64> secondsLeft() const;
-    // The share of the run done, 0 to 100: lines that ended, and the share of each in flight.
+    // The share of the run done, 0 to 100: by bytes when the lines in flight announced their sizes (a line
+    // still to come weighs as much as the average one so far), else by lines that ended and the share of
+    // each in flight.
     int percent() const;
 
     // "12.3 MiB, 4.5 MiB/s, 0:42 left" (the speed and the time as far as known).

@@ -13,6 +13,7 @@ RunTally TallyOf(const QList<engine::LineRecord>& records) {
         {"unchanged", &RunTally::unchanged},
         {"failed", &RunTally::failed},
         {"stopped", &RunTally::stopped},
+        {"cancelled", &RunTally::cancelled},
     };
     for (const engine::LineRecord& record : records) {
         const char* change = engine::ChangeOf(record);

@@ -17,7 +17,8 @@ struct RunTally {
     qint64 downloaded = 0; // where the run kept no record that tells new from changed
     qint64 unchanged = 0;
     qint64 failed = 0;
-    qint64 stopped = 0; // not fetched: the run stopped before the line or during its transfer
+    qint64 stopped = 0;   // not fetched: the run stopped before the line or during its transfer
+    qint64 cancelled = 0; // by the user
 
     // The lines whose files were written: new, changed or downloaded.
     qint64 written() const { return fresh + changed + downloaded; }

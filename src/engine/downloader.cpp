@@ -7,7 +7,9 @@
 #include "text/trim.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -111,6 +113,8 @@ void TDownloader::DownloadNow() {
             m_run.state.connections->settle(m_run.state.StopRequested);
         if (m_run.state.scheduler)
             RunJob(SettleHeldLines(m_run, true));
+        if (m_run.state.record && m_run.keepHistory)
+            KeepQueue(*m_run.state.record);
         if (m_run.state.record) {
             m_run.state.record->finish();
             TellRecordTrouble();
@@ -189,6 +193,36 @@ void TDownloader::RunSequential() {
             // The line's job could not be made: the line goes unreported, and the run goes on.
         }
     }
+}
+
+// The lines that did not end (stopped, paused, cut by the window closing) stay in the record with what
+// they received, for the window to show them after a restart and continue them. A run of the whole list
+// replaces what the last one left; a run that continues some of those lines keeps the others.
+void TDownloader::KeepQueue(DownloadRecord& record) {
+    constexpr size_t kMostQueued = 10000;
+    const QString folder = DownloadRecord::FolderKey(m_run.state.folder);
+    std::vector<QueuedLine> queue;
+    QSet<QString> ran;
+    for (const LineRecord& r : m_run.state.report.records()) {
+        ran.insert(r.line);
+        if (r.outcome != LineRecord::Outcome::Stopped || queue.size() >= kMostQueued)
+            continue;
+        QueuedLine q;
+        q.address = r.line;
+        q.folder = folder;
+        q.lineNumber = r.lineNumber;
+        if (const std::optional<PartEntry> part = record.part(folder, RequestUrlFor(r.line))) {
+            q.part = JoinSavePath(m_run.state.folder, part->part);
+            q.received = QFileInfo(q.part).size();
+            q.total = part->total;
+        }
+        queue.push_back(std::move(q));
+    }
+    if (m_run.continueParts)
+        for (QueuedLine& earlier : record.queue())
+            if (!(earlier.folder == folder && ran.contains(earlier.address)) && queue.size() < kMostQueued)
+                queue.push_back(std::move(earlier));
+    record.replaceQueue(queue);
 }
 
 // Lines still paused when the run ends are reported as stopped: their ".part" waits for a Resume.

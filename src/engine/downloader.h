@@ -56,6 +56,7 @@ private:
     Task<void> Lane(qsizetype lines);
     bool MayResume() const;
     void ReportPausedLines();
+    void KeepQueue(DownloadRecord& record);
     // Waits for the jobs of the run, making the calls they hand to the run's thread meanwhile.
     void RunJob(Task<void> job);
     void TellRecordTrouble();

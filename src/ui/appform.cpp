@@ -27,6 +27,7 @@
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"
 #include "ui/statuspanel.h"
+#include "ui/transferactions.h"
 #include "ui/visiblecaption.h"
 
 #include <QAction>
@@ -297,7 +298,14 @@ void TAppForm::buildLayout() {
     PageControl1->addTab(Memo1, QStringLiteral("URL List"));
     PageControl1->addTab(Memo2, QStringLiteral("Error Log"));
     m_runView = new RunView(*m_session, *m_desktop, this);
-    PageControl1->addTab(m_runView->transfersTable(), QStringLiteral("Transfers"));
+    PageControl1->addTab(m_runView->transfersPage(), QStringLiteral("Transfers"));
+    connect(&m_runView->actions(), &TransferActions::runLines, this,
+            [this](const QStringList& lines, const QString& folder, bool continueParts) {
+                guarded([&] {
+                    if (!m_session->run().going())
+                        startChosenLines(lines, folder, continueParts);
+                });
+            });
     column->addWidget(PageControl1, 1);
 
     QHBoxLayout* row = nullptr;
@@ -569,6 +577,8 @@ void TAppForm::FormCreate() {
     if (m_session->proxyPasswordMissing())
         m_session->findProxyPassword(secretStore());
     m_listMirror->restore(m_session->listPath());
+    // The lines an unfinished run left come back as paused rows.
+    m_runView->showUnfinished();
 }
 
 void TAppForm::showEvent(QShowEvent* event) {
@@ -698,9 +708,9 @@ void TAppForm::RetryFailedLines1Click() {
     startChosenLines(lines);
 }
 
-void TAppForm::startChosenLines(const QStringList& lines) {
+void TAppForm::startChosenLines(const QStringList& lines, const QString& folder, bool continueParts) {
     ensureProxyPassword();
-    m_session->run().startLines(lines);
+    m_session->run().startLines(lines, folder, continueParts);
     showRunPhase();
     ProgressBar1->setVisible(!multiThreaded());
 }

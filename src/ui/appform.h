@@ -147,7 +147,7 @@ private:
     // is going on, a run of just these lines starts.
     void DownloadAgain(const QStringList& addresses);
     // A run of chosen lines (not the list), as the start button would start it.
-    void startChosenLines(const QStringList& lines);
+    void startChosenLines(const QStringList& lines, const QString& folder = {}, bool continueParts = false);
     // Whether runs keep the record of downloads ("Skip Unchanged Files" or "Resume Interrupted Downloads").
     bool keepsRecord() const;
     // After a run: "Retry Failed Lines" when lines failed, "Save Run Report..." always.

@@ -24,15 +24,17 @@ QString CounterStatusText(const engine::RunCounters& counters, bool unchanged) {
 
 QString RunTallyText(const app::RunTally& tally) {
     return QStringLiteral("%1 downloaded, %2 unchanged, %3 failed")
-        .arg(tally.written())
-        .arg(tally.unchanged)
-        .arg(tally.failed);
+               .arg(tally.written())
+               .arg(tally.unchanged)
+               .arg(tally.failed) +
+           (tally.cancelled ? QStringLiteral(", %1 cancelled").arg(tally.cancelled) : QString());
 }
 
 QString StoppedStatusText(const app::RunTally& tally, bool unchanged) {
     return QStringLiteral("Stopped: %1 downloaded, ").arg(tally.written()) +
            (unchanged ? QStringLiteral("%1 unchanged, ").arg(tally.unchanged) : QString()) +
-           QStringLiteral("%1 failed, %2 not fetched").arg(tally.failed).arg(tally.stopped);
+           QStringLiteral("%1 failed, %2 not fetched").arg(tally.failed).arg(tally.stopped) +
+           (tally.cancelled ? QStringLiteral(", %1 cancelled").arg(tally.cancelled) : QString());
 }
 
 } // namespace ornivex::ui

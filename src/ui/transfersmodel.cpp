@@ -1,46 +1,206 @@
 #include "ui/transfersmodel.h"
 
 #include "app/runprogress.h"
+#include "engine/savepath.h"
 
 #include <QColor>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
 #include <algorithm>
+#include <cmath>
 
 namespace ornivex::ui {
 
 namespace {
 // How long an ended transfer's row takes to fade out (the board keeps it that long).
 constexpr double kFadeSeconds = 3.0;
+// A row's speed is taken over this much of its latest progress.
+constexpr qint64 kSpeedWindowMs = 4000;
+
+QString stateText(engine::JobState state) {
+    switch (state) {
+    case engine::JobState::Queued:
+        return QStringLiteral("queued");
+    case engine::JobState::WaitingForHost:
+        return QStringLiteral("waiting for its server");
+    case engine::JobState::Connecting:
+        return QStringLiteral("connecting");
+    case engine::JobState::Transferring:
+        return QStringLiteral("transferring");
+    case engine::JobState::Paused:
+        return QStringLiteral("paused");
+    case engine::JobState::RetryWait:
+        return QStringLiteral("waiting to try again");
+    case engine::JobState::Done:
+        return QStringLiteral("done");
+    case engine::JobState::Failed:
+        return QStringLiteral("failed");
+    case engine::JobState::Stopped:
+        return QStringLiteral("stopped");
+    }
+    return {};
+}
+
+engine::JobState stateOf(engine::LineRecord::Outcome o) {
+    switch (o) {
+    case engine::LineRecord::Outcome::Failed:
+        return engine::JobState::Failed;
+    case engine::LineRecord::Outcome::Stopped:
+    case engine::LineRecord::Outcome::Cancelled:
+        return engine::JobState::Stopped;
+    default:
+        return engine::JobState::Done;
+    }
+}
+
+QString fileName(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 } // namespace
 
-void TransfersModel::showTransfers(std::vector<engine::TransferView> views) {
+void TransfersModel::setRows(std::vector<TransferRow> rows, bool records) {
     beginResetModel();
-    m_views = std::move(views);
-    m_records.clear();
-    m_showsRecords = false;
+    m_rows = std::move(rows);
+    m_showsRecords = records;
     endResetModel();
 }
 
-void TransfersModel::showRecords(QList<engine::LineRecord> records) {
-    beginResetModel();
-    m_views.clear();
-    m_records = std::move(records);
-    m_showsRecords = true;
-    endResetModel();
+std::optional<double> TransfersModel::speedOf(qsizetype lineNumber, qint64 received, qint64 nowMs) {
+    auto& samples = m_samples[lineNumber];
+    if (!samples.empty() && received < samples.back().second)
+        samples.clear(); // begun anew
+    samples.emplace_back(nowMs, received);
+    while (samples.size() > 2 && nowMs - samples.front().first > kSpeedWindowMs)
+        samples.pop_front();
+    if (samples.size() < 2 || samples.back().first - samples.front().first < 200)
+        return std::nullopt;
+    return double(samples.back().second - samples.front().second) * 1000.0 /
+           double(samples.back().first - samples.front().first);
+}
+
+void TransfersModel::showTransfers(std::vector<engine::TransferView> views, std::vector<TransferRow> queued,
+                                   const QString& folder, qint64 nowMs) {
+    std::vector<TransferRow> rows;
+    rows.reserve(views.size() + queued.size());
+    std::unordered_map<qsizetype, std::deque<std::pair<qint64, qint64>>> kept;
+    for (engine::TransferView& v : views) {
+        TransferRow r;
+        r.kind = v.ended ? TransferRow::Kind::Ended : TransferRow::Kind::Live;
+        r.lineNumber = v.lineNumber;
+        r.address = std::move(v.address);
+        r.name = std::move(v.name);
+        r.folder = folder;
+        r.size = v.size;
+        r.received = v.received;
+        r.state = v.state;
+        r.endedSeconds = v.endedSeconds;
+        if (v.ended) {
+            r.status = v.outcome;
+            r.failed = v.state == engine::JobState::Failed;
+            if (v.state == engine::JobState::Done && !folder.isEmpty())
+                r.file = engine::JoinSavePath(folder, r.name);
+        } else {
+            r.status = stateText(v.state);
+            if (v.state == engine::JobState::Transferring) {
+                r.speed = speedOf(v.lineNumber, v.received, nowMs);
+                kept[v.lineNumber] = std::move(m_samples[v.lineNumber]);
+            }
+        }
+        rows.push_back(std::move(r));
+    }
+    m_samples = std::move(kept);
+    for (TransferRow& q : queued) {
+        q.kind = TransferRow::Kind::Queued;
+        q.state = engine::JobState::Queued;
+        q.status = stateText(q.state);
+        q.folder = folder;
+        rows.push_back(std::move(q));
+    }
+    setRows(std::move(rows), false);
+}
+
+void TransfersModel::showRecords(QList<engine::LineRecord> records, const QString& folder) {
+    std::vector<TransferRow> rows;
+    rows.reserve(size_t(records.size()));
+    for (const engine::LineRecord& rec : records) {
+        TransferRow r;
+        r.kind = TransferRow::Kind::Record;
+        r.lineNumber = rec.lineNumber;
+        r.address = rec.line;
+        r.file = rec.finalFile;
+        r.folder = rec.finalFile.isEmpty() ? folder : QFileInfo(rec.finalFile).path();
+        r.name = rec.finalFile.isEmpty() ? rec.line : fileName(rec.finalFile);
+        r.state = stateOf(rec.outcome);
+        r.failed = rec.outcome == engine::LineRecord::Outcome::Failed;
+        if (!rec.finalFile.isEmpty()) {
+            const QFileInfo info(rec.finalFile);
+            if (info.isFile())
+                r.size = info.size();
+        }
+        if (engine::Succeeded(rec.outcome) || rec.bytes > 0)
+            r.received = engine::Succeeded(rec.outcome) && r.size >= 0 ? r.size : rec.bytes + rec.resumedFrom;
+        const QString outcome = QString::fromLatin1(engine::OutcomeText(rec.outcome));
+        r.status = rec.error.isEmpty() ? outcome : outcome + QStringLiteral(": ") + rec.error;
+        if (rec.outcome == engine::LineRecord::Outcome::Stopped && rec.error == QLatin1StringView("Paused")) {
+            r.state = engine::JobState::Paused;
+            r.status = stateText(r.state);
+        }
+        rows.push_back(std::move(r));
+    }
+    m_samples.clear();
+    setRows(std::move(rows), true);
+}
+
+void TransfersModel::showUnfinished(const std::vector<engine::QueuedLine>& lines) {
+    std::vector<TransferRow> rows;
+    for (const engine::QueuedLine& q : lines) {
+        TransferRow r;
+        r.kind = TransferRow::Kind::Unfinished;
+        r.lineNumber = q.lineNumber;
+        r.address = q.address;
+        r.folder = q.folder;
+        r.part = q.part;
+        r.name = q.part.isEmpty() ? q.address : fileName(q.part).chopped(5);
+        if (!q.part.isEmpty() && !q.part.endsWith(QLatin1StringView(".part")))
+            r.name = fileName(q.part);
+        r.size = q.total;
+        r.received = q.part.isEmpty() ? 0 : QFileInfo(q.part).size();
+        r.state = engine::JobState::Paused;
+        r.status = stateText(r.state);
+        rows.push_back(std::move(r));
+    }
+    m_samples.clear();
+    setRows(std::move(rows), true);
 }
 
 void TransfersModel::clear() {
-    showTransfers({});
+    m_samples.clear();
+    setRows({}, false);
+}
+
+void TransfersModel::removeRows(const std::vector<const TransferRow*>& gone) {
+    std::vector<std::pair<qsizetype, QString>> keys;
+    for (const TransferRow* r : gone)
+        keys.emplace_back(r->lineNumber, r->address);
+    std::vector<TransferRow> rows = m_rows;
+    std::erase_if(rows, [&](const TransferRow& r) {
+        return std::find(keys.begin(), keys.end(), std::make_pair(r.lineNumber, r.address)) != keys.end();
+    });
+    setRows(std::move(rows), m_showsRecords);
+}
+
+const TransferRow* TransfersModel::rowAt(int row) const {
+    return row >= 0 && row < int(m_rows.size()) ? &m_rows[size_t(row)] : nullptr;
 }
 
 QString TransfersModel::fileOf(int row) const {
-    if (m_showsRecords)
-        return row >= 0 && row < m_records.size() ? m_records[row].finalFile : QString();
-    return row >= 0 && row < int(m_views.size()) ? m_views[size_t(row)].name : QString();
+    const TransferRow* r = rowAt(row);
+    return !r ? QString() : !r->file.isEmpty() ? r->file : r->name;
 }
 
 int TransfersModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_showsRecords ? int(m_records.size()) : int(m_views.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int TransfersModel::columnCount(const QModelIndex& parent) const {
@@ -59,6 +219,8 @@ QVariant TransfersModel::headerData(int section, Qt::Orientation orientation, in
         return QStringLiteral("Received");
     case Speed:
         return QStringLiteral("Speed");
+    case Left:
+        return QStringLiteral("Time Left");
     case Percent:
         return QStringLiteral("%");
     case Outcome:
@@ -68,59 +230,45 @@ QVariant TransfersModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 QVariant TransfersModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
+    const TransferRow* r = index.isValid() ? rowAt(index.row()) : nullptr;
+    if (!r)
         return {};
-    if (role == Qt::TextAlignmentRole && index.column() != File && index.column() != Outcome)
+    const int column = index.column();
+    if (role == Qt::TextAlignmentRole && column != File && column != Outcome)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    return m_showsRecords ? recordData(m_records[index.row()], index.column(), role)
-                          : transferData(m_views[size_t(index.row())], index.column(), role);
-}
-
-QVariant TransfersModel::transferData(const engine::TransferView& v, int column, int role) const {
-    if (role == Qt::ForegroundRole && v.ended) {
-        QColor faded(Qt::gray);
-        faded.setAlphaF(std::clamp(1.0 - v.endedSeconds / kFadeSeconds, 0.15, 1.0));
-        return faded;
+    if (role == Qt::ToolTipRole && (column == File || column == Outcome))
+        return column == File ? (r->file.isEmpty() ? r->address : r->file) : r->status;
+    if (role == Qt::ForegroundRole && (r->failed || r->kind == TransferRow::Kind::Ended)) {
+        // A failed row stays readable: a clear red, and an ended one fades only so far.
+        QColor color = r->failed ? QColor(176, 0, 32) : QGuiApplication::palette().color(QPalette::Text);
+        if (r->kind == TransferRow::Kind::Ended)
+            color.setAlphaF(std::clamp(1.0 - r->endedSeconds / kFadeSeconds, r->failed ? 0.8 : 0.5, 1.0));
+        return color;
     }
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
     case File:
-        return v.name;
+        return r->name;
     case Size:
-        return v.size >= 0 ? app::FormatBytes(v.size) : QString();
+        return r->size >= 0 ? app::FormatBytes(r->size) : QString();
     case Received:
-        return app::FormatBytes(v.received);
+        return r->received >= 0 ? app::FormatBytes(r->received) : QString();
     case Speed:
-        return v.seconds > 0.2 && !v.ended
-                   ? app::FormatBytes(qint64(double(v.received) / v.seconds)) + QStringLiteral("/s")
-                   : QString();
+        return r->speed ? app::FormatBytes(qint64(*r->speed)) + QStringLiteral("/s") : QString();
+    case Left:
+        if (r->speed && *r->speed > 0 && r->size > 0 && r->received >= 0)
+            return app::FormatDuration(
+                qint64(std::ceil(double(std::max<qint64>(0, r->size - r->received)) / *r->speed)));
+        return {};
     case Percent:
-        return v.size > 0 ? QStringLiteral("%1 %").arg(std::min<qint64>(100, 100 * v.received / v.size))
-                          : QString();
+        return r->size > 0 && r->received >= 0
+                   ? QStringLiteral("%1 %").arg(std::min<qint64>(100, 100 * r->received / r->size))
+                   : QString();
     case Outcome:
-        return v.ended ? v.outcome : QStringLiteral("transferring");
+        return r->status;
     }
     return {};
-}
-
-QVariant TransfersModel::recordData(const engine::LineRecord& r, int column, int role) const {
-    if (role == Qt::ToolTipRole && column == File)
-        return r.finalFile.isEmpty() ? r.line : r.finalFile;
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (column) {
-    case File:
-        return r.finalFile.isEmpty() ? r.line : QFileInfo(r.finalFile).fileName();
-    case Received:
-        return engine::Succeeded(r.outcome) || r.bytes > 0 ? app::FormatBytes(r.bytes) : QString();
-    case Outcome:
-        return r.error.isEmpty()
-                   ? QString::fromLatin1(engine::OutcomeText(r.outcome))
-                   : QString::fromLatin1(engine::OutcomeText(r.outcome)) + QStringLiteral(": ") + r.error;
-    default:
-        return {};
-    }
 }
 
 } // namespace ornivex::ui

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 
 namespace ornivex::test {
 namespace {
@@ -32,8 +33,9 @@ QChar MnemonicLetter(const QString& text) {
 // The mnemonics of a window's buttons, buddied labels, tabs and menu titles, each letter once.
 void ExpectControlMnemonicsApart(QWidget& window, const QStringList& unmarked) {
     QStringList texts;
+    // A tool row's buttons go by their keys, as in any desktop program, not by Alt and a letter.
     for (auto* button : window.findChildren<QAbstractButton*>())
-        if (!button->text().isEmpty())
+        if (!button->text().isEmpty() && !qobject_cast<QToolBar*>(button->parentWidget()))
             texts << button->text();
     for (auto* label : window.findChildren<QLabel*>())
         if (label->buddy())

@@ -133,7 +133,7 @@ TEST_F(RunExtrasTest, TheTransfersTabFollowsTheLinesInFlight) {
     auto* tabs = widget<QTabWidget>("PageControl1");
     auto* transfers = widget<QTableView>("TransfersView");
     ASSERT_TRUE(tabs && transfers);
-    tabs->setCurrentWidget(transfers);
+    tabs->setCurrentWidget(transfers->parentWidget()); // the tab's page: its tool row and the table
     QTest::mouseClick(startButton(), Qt::LeftButton);
     const auto cell = [&](int row, int column) {
         return transfers->model()->index(row, column).data().toString();
@@ -141,7 +141,7 @@ TEST_F(RunExtrasTest, TheTransfersTabFollowsTheLinesInFlight) {
     const auto rows = [&] {
         QStringList texts;
         for (int row = 0; row < transfers->model()->rowCount(); ++row)
-            texts << QStringList{cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 4), cell(row, 5)}.join(
+            texts << QStringList{cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 5), cell(row, 6)}.join(
                 u'|');
         texts.sort();
         return texts;
@@ -149,15 +149,17 @@ TEST_F(RunExtrasTest, TheTransfersTabFollowsTheLinesInFlight) {
     const QStringList inFlight = {"a.bin|1000 B|400 B|40 %|transferring",
                                   "b.bin|1000 B|400 B|40 %|transferring", "c.bin|11 B|11 B|100 %|downloaded"};
     EXPECT_TRUE(waitFor([&] { return rows() == inFlight; })) << rows().join(u'\n').toStdString();
-    EXPECT_TRUE(waitFor([&] { return form().windowTitle().startsWith(QStringLiteral("[60%] ")); }))
+    // By bytes: 811 of 2011.
+    EXPECT_TRUE(waitFor([&] { return form().windowTitle().startsWith(QStringLiteral("[40%] ")); }))
         << form().windowTitle().toStdString();
     EXPECT_TRUE(form().session().run().going());
 
     released = true;
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_TRUE(waitFor([&] {
-        return rows() == QStringList{"a.bin||1000 B||downloaded", "b.bin||1000 B||downloaded",
-                                     "c.bin||11 B||downloaded"};
+        return rows() == QStringList{"a.bin|1000 B|1000 B|100 %|downloaded",
+                                     "b.bin|1000 B|1000 B|100 %|downloaded",
+                                     "c.bin|11 B|11 B|100 %|downloaded"};
     })) << rows().join(u'\n').toStdString();
     for (const char* name : {"a.bin", "b.bin"})
         EXPECT_EQ(saveDir.read(name), QByteArray(400, 'x') + QByteArray(600, 'y'));
@@ -185,7 +187,7 @@ TEST_F(RunExtrasTest, AMissingFolderIsMadeAndTheRunIsShownAndTold) {
     QStringList rows;
     for (int row = 0; row < transfers->model()->rowCount(); ++row)
         rows << transfers->model()->index(row, 0).data().toString() + u' ' +
-                    transfers->model()->index(row, 5).data().toString().section(u':', 0, 0);
+                    transfers->model()->index(row, 6).data().toString().section(u':', 0, 0);
     EXPECT_EQ(rows, (QStringList{"a.txt downloaded", urls[1] + " failed"}));
     if (!form().isActiveWindow()) {
         ASSERT_EQ(desktop.notifications.size(), 1);
