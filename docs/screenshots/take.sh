@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes README's screenshots of a run: the Transfers tab while a multi-threaded run goes, and the command
+# Takes README's screenshots of a run: the Transfers tab while a multi-threaded run goes and its context menu, and the command
 # line's progress line in a terminal; and File > History..., drawn offscreen from a temporary record. Everything runs in a network namespace of its own with only the
 # loopback, on an X display of its own, against a slow local server; nothing else is asked.
 #
@@ -75,6 +75,13 @@ sleep 0.5
 xdotool key --window "$window" alt+n
 sleep 2
 import -window "$window" "$here/transfers-tab.png"
+# The context menu of a transfer: a click on the second row selects it, a right click opens the menu.
+xdotool mousemove --window "$window" 120 318 click 1
+sleep 0.3
+xdotool mousemove --window "$window" 120 318 click 3
+sleep 1
+import -window root -crop 900x560+0+0 "$here/transfers-menu.png"
+xdotool key Escape
 xdotool key --window "$window" F5 # STOP
 sleep 1
 kill "$program" 2>/dev/null || true
@@ -91,4 +98,4 @@ import -window "$term" "$here/command-line-progress.png"
 # File > History..., filled from a temporary record (history_shot is built only for this).
 cmake --build "$build" --target history_shot >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/tests/ui/history_shot" "$here/history.png"
-echo "written: $here/transfers-tab.png $here/command-line-progress.png $here/history.png"
+echo "written: $here/transfers-tab.png $here/transfers-menu.png $here/command-line-progress.png $here/history.png"
