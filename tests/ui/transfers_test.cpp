@@ -144,5 +144,25 @@ TEST_F(TransfersTest, ALineCutByStopComesBackPausedAfterARestartAndResumes) {
     EXPECT_TRUE(ranges().contains("/big/a.bin bytes=400-")) << ranges().join(u'\n').toStdString();
 }
 
+// A run takes its folder when it starts: typing another one during the run changes the next run only.
+TEST_F(TransfersTest, TheFolderTypedDuringARunIsTheNextRunsOnly) {
+    startForm();
+    prepareRun({qs(server.url("/big/a.bin")), qs(server.url("/file/c.bin"))}, false);
+    showTab();
+    QTest::mouseClick(startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return cell("a.bin", Column::Received) == "400 B"; }));
+    const QString other = saveDir.file("other/");
+    folderField()->setText(saveDir.file("oth")); // half typed
+    folderField()->setText(other);
+    act("a.bin", "PauseTransfer"); // the next line starts
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(saveDir.file("c.bin")); }));
+    act("a.bin", "CancelTransfer");
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(saveDir.read("c.bin"), "/file/c.bin");
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_FALSE(QFileInfo::exists(saveDir.file("oth")));
+    EXPECT_EQ(folderField()->text(), other) << "what the user typed stays for the next run";
+}
+
 } // namespace
 } // namespace ornivex::test
