@@ -256,7 +256,8 @@ bool RunScenario(bool withGrabbers, const Options& options, Result& result) {
     }
     auto* transfers = form.findChild<QTableView*>(QStringLiteral("TransfersView"));
     if (options.transfersTab)
-        form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentWidget(transfers->parentWidget());
+        form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))
+            ->setCurrentWidget(transfers->parentWidget());
     const auto* transfersModel = qobject_cast<const ui::TransfersModel*>(transfers->model());
     // The most rows of transfers (in flight, or ended in the last seconds) the tab showed at once.
     int mostRows = 0;

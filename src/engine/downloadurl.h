@@ -19,7 +19,8 @@ struct LineStart {
     bool cancelled = false;
     bool continues = false;
 };
-Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineNumber = 0, LineStart start = {});
+Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineNumber = 0,
+                   LineStart start = {});
 
 // The same line as a job of its own, waited for on the calling thread (on a scheduler of its own when the
 // run has none).

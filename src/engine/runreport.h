@@ -31,7 +31,8 @@ struct LineRecord {
     QString note; // what the user should know of a line that was downloaded all the same
 };
 
-// "downloaded", "failed", "stopped", "unchanged", "resumed" or "cancelled", as the report and the command line write it.
+// "downloaded", "failed", "stopped", "unchanged", "resumed" or "cancelled", as the report and the command
+// line write it.
 constexpr const char* OutcomeText(LineRecord::Outcome o) noexcept {
     switch (o) {
     case LineRecord::Outcome::Downloaded:

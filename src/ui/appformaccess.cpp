@@ -67,8 +67,7 @@ void TAppForm::buildAccess() {
         button->setText(QString::fromLatin1(caption));
     PageControl1->setTabText(PageControl1->indexOf(Memo1), QStringLiteral("URL &List"));
     PageControl1->setTabText(PageControl1->indexOf(Memo2), QStringLiteral("Error Lo&g"));
-    PageControl1->setTabText(PageControl1->indexOf(m_runView->transfersPage()),
-                             QStringLiteral("Tra&nsfers"));
+    PageControl1->setTabText(PageControl1->indexOf(m_runView->transfersPage()), QStringLiteral("Tra&nsfers"));
     const std::tuple<QWidget*, const char*, QWidget*> labelled[] = {
         {Panel4, "Use&r Agent:", ComboBox1},
         {Panel2, "Save to Fol&der:", Edit1},

@@ -159,7 +159,7 @@ TEST_P(LateStray, NoLineKeepsAReplyOfAConnectionThatTurnedOutShifted) {
     auto replies = std::make_shared<std::atomic<int>>(0);
     route("/s/", [replies](const Request& r, Connection& c) {
         thread_local bool behind = false; // the server has a thread per connection
-        thread_local std::string owed; // the target whose answer this request will read
+        thread_local std::string owed;    // the target whose answer this request will read
         if (behind) {
             if (!owed.empty())
                 c.respondKeepAlive("HTTP/1.1 200 OK", owed);
