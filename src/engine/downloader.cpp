@@ -164,7 +164,7 @@ bool TDownloader::MayResume() const {
 Task<void> TDownloader::Lane(qsizetype lines) {
     RunControl& control = m_run.state.control;
     while (true) {
-        const std::optional<RunControl::Taken> taken = control.take(lines);
+        const std::optional<RunControl::Taken> taken = control.take(lines, m_run.state.StopRequested.load());
         if (taken) {
             co_await DownloadLine(*taken, true);
             continue;
@@ -180,7 +180,8 @@ void TDownloader::RunSequential() {
     while (true) {
         const qsizetype lines = m_run.list.count();
         m_run.state.counters.Total = lines;
-        const std::optional<RunControl::Taken> taken = m_run.state.control.take(lines);
+        const std::optional<RunControl::Taken> taken =
+            m_run.state.control.take(lines, m_run.state.StopRequested.load());
         if (!taken) {
             if (!MayResume())
                 break;

@@ -21,7 +21,7 @@ bool RunControl::startable(qsizetype index) const {
     return it == m_marks.end();
 }
 
-std::optional<RunControl::Taken> RunControl::take(qsizetype lines) {
+std::optional<RunControl::Taken> RunControl::take(qsizetype lines, bool stopping) {
     std::lock_guard lock(m_mutex);
     const auto taken = [this](qsizetype index, bool cancelled) {
         m_marks[index] = Mark::Started;
@@ -38,15 +38,14 @@ std::optional<RunControl::Taken> RunControl::take(qsizetype lines) {
         if (it->second == Mark::Cancelled)
             return taken(i, true);
     }
+    // Under Pause All the lines not started stay where they are, unmarked: a list of a million lines
+    // costs nothing more.
+    if (m_pauseAll && !stopping)
+        return std::nullopt;
     while (m_next < lines) {
         const qsizetype i = m_next++;
-        if (!startable(i))
-            continue;
-        if (m_pauseAll) {
-            m_marks[i] = Mark::Paused;
-            continue;
-        }
-        return taken(i, false);
+        if (startable(i))
+            return taken(i, false);
     }
     while (!m_bottom.empty()) {
         const qsizetype i = m_bottom.front();
@@ -58,8 +57,15 @@ std::optional<RunControl::Taken> RunControl::take(qsizetype lines) {
     return std::nullopt;
 }
 
+bool RunControl::allPaused() const {
+    std::lock_guard lock(m_mutex);
+    return m_pauseAll;
+}
+
 bool RunControl::waitsForResume() const {
     std::lock_guard lock(m_mutex);
+    if (m_pauseAll)
+        return true;
     for (const auto& [index, mark] : m_marks)
         if (mark == Mark::Paused || mark == Mark::PausedStarted)
             return true;

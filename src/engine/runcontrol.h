@@ -39,8 +39,9 @@ public:
     void beginRun(bool continueAll = false);
 
     // The next line to start among `lines`, or nothing when none is left to start now (paused ones may
-    // still come back: see waitsForResume).
-    std::optional<Taken> take(qsizetype lines);
+    // still come back: see waitsForResume). stopping: the run was asked to stop, and every line not
+    // started is handed out to be reported, Pause All or not.
+    std::optional<Taken> take(qsizetype lines, bool stopping = false);
     // Whether a paused line may still be resumed, so a lane with nothing to start waits for it.
     bool waitsForResume() const;
     // The indexes that would start next, in order, at most `most` of them.
@@ -64,6 +65,8 @@ public:
     // What a line's job finds when it starts: a command that came before it did.
     LineCommand pending(qsizetype index) const;
     qsizetype pausedCount() const;
+    // Pause All holds the lines not started yet.
+    bool allPaused() const;
     // The paused lines' indexes, in order.
     std::vector<qsizetype> pausedIndexes() const;
     bool isPaused(qsizetype index) const;

@@ -204,7 +204,8 @@ void TransferActions::updateEnabled() {
     bool resumable = false;
     for (int row = 0; row < m_model.rowCount() && !resumable; ++row)
         resumable = run ? m_model.rowAt(row)->paused() : m_model.rowAt(row)->resumable();
-    m_resumeAll->setEnabled(resumable || (run && m_session.run().state().control.pausedCount() > 0));
+    const engine::RunControl& control = m_session.run().state().control;
+    m_resumeAll->setEnabled(resumable || (run && (control.pausedCount() > 0 || control.allPaused())));
 }
 
 void TransferActions::doPause() {

@@ -81,13 +81,25 @@ TEST(RunControlOrder, PauseAllHoldsEveryLineNotStartedAndResumeAllLetsThemGo) {
     EXPECT_EQ(delivered, (std::vector<std::pair<qsizetype, LineCommand>>{{1, LineCommand::Pause}}));
     EXPECT_FALSE(control.take(4).has_value());
     control.notePaused(0); // the line in flight ended paused
-    EXPECT_EQ(control.pausedCount(), 4);
+    EXPECT_TRUE(control.waitsForResume());
+    EXPECT_EQ(control.pausedCount(), 1); // the lines not started stay in their place, unmarked
     control.resumeAll();
     const auto again = control.take(4);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->index, 0);
     EXPECT_TRUE(again->continues);
     EXPECT_EQ(takeAll(control, 4), (std::vector<qsizetype>{1, 2, 3}));
+}
+
+TEST(RunControlOrder, AStopHandsOutEveryLineNotStartedToBeReportedEvenUnderPauseAll) {
+    RunControl control;
+    control.beginRun();
+    control.pauseAll();
+    EXPECT_FALSE(control.take(3).has_value());
+    std::vector<qsizetype> order;
+    while (const auto taken = control.take(3, true))
+        order.push_back(taken->index);
+    EXPECT_EQ(order, (std::vector<qsizetype>{0, 1, 2}));
 }
 
 // A large file whose first reply stops after a part of its body and holds the connection until the
