@@ -664,14 +664,17 @@ void reportCancelled(RunContext& run, LineRecord& record) {
 // What the user asked of a line whose transfer ended early. A paused line keeps its ".part" (and the
 // record knows it, so Resume goes on by range) and leaves the board's rows only when it starts again; a
 // cancelled one loses it. True when the line's job is over without a report of its own (paused).
-bool followCommand(RunContext& run, LineRun& l, LineOutcome& outcome, qsizetype lineNumber) {
-    const LineCommand asked = l.slot ? l.slot->command().load() : LineCommand::None;
+bool followCommand(RunContext& run, LineRun& l, LineOutcome& outcome, qsizetype lineNumber,
+                   LineCommand asked) {
     const bool stopped = run.state.StopRequested.load();
+    // Cut short without a stop: by the user's command, even one taken back meanwhile (a Pause and at once
+    // a Resume), which is a pause that goes on at once, never a failure.
+    const bool interrupted = !outcome.ok && outcome.cut && !stopped;
     // A stop or a pause leaves the ".part" for a later Resume, whatever the options.
     if (!outcome.ok && !outcome.partLeft.isEmpty() && outcome.partStart && run.state.record &&
-        (stopped || asked == LineCommand::Pause))
+        (stopped || (interrupted && asked != LineCommand::Cancel)))
         LineMemory::KeepPart(*run.state.record, l.folder, l.requestUrl, outcome.partLeft, *outcome.partStart);
-    if (outcome.ok || stopped || asked == LineCommand::None || asked == LineCommand::RetryNow) {
+    if (outcome.ok || stopped || (!interrupted && asked != LineCommand::Cancel)) {
         run.state.control.noteEnded(lineNumber - 1);
         return false;
     }
@@ -719,7 +722,7 @@ Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineN
     if (l.counted)
         --counters.Downloading;
     const LineCommand asked = l.slot ? l.slot->command().load() : LineCommand::None;
-    if (followCommand(run, l, outcome, lineNumber))
+    if (followCommand(run, l, outcome, lineNumber, asked))
         co_return;
     if (!outcome.ok && asked == LineCommand::Cancel && !run.state.StopRequested.load()) {
         if (l.slot) {

@@ -91,6 +91,22 @@ TEST(RunControlOrder, PauseAllHoldsEveryLineNotStartedAndResumeAllLetsThemGo) {
     EXPECT_EQ(takeAll(control, 4), (std::vector<qsizetype>{1, 2, 3}));
 }
 
+// A Pause taken back before the line's job saw it end: the line starts again at once, going on from its
+// ".part", and no lane waits for a Resume.
+TEST(RunControlOrder, APauseTakenBackAtOnceStartsTheLineAgain) {
+    RunControl control;
+    control.beginRun();
+    ASSERT_EQ(control.take(2)->index, 0);
+    control.command({1}, LineCommand::Pause);
+    control.command({1}, LineCommand::None);
+    control.notePaused(0); // the transfer had ended by the pause
+    EXPECT_FALSE(control.waitsForResume());
+    const auto again = control.take(2);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->index, 0);
+    EXPECT_TRUE(again->continues);
+}
+
 TEST(RunControlOrder, AStopHandsOutEveryLineNotStartedToBeReportedEvenUnderPauseAll) {
     RunControl control;
     control.beginRun();
