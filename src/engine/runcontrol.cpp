@@ -92,12 +92,6 @@ std::vector<qsizetype> RunControl::pausedIndexes() const {
     return paused;
 }
 
-bool RunControl::isPaused(qsizetype index) const {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_marks.find(index);
-    return it != m_marks.end() && (it->second == Mark::Paused || it->second == Mark::PausedStarted);
-}
-
 std::vector<qsizetype> RunControl::upcoming(qsizetype lines, size_t most) const {
     std::lock_guard lock(m_mutex);
     std::vector<qsizetype> next;

@@ -69,7 +69,6 @@ public:
     bool allPaused() const;
     // The paused lines' indexes, in order.
     std::vector<qsizetype> pausedIndexes() const;
-    bool isPaused(qsizetype index) const;
 
     // How a command reaches a transfer in flight: true when one with that line number took it.
     void setDeliver(std::function<bool(qsizetype lineNumber, LineCommand)> deliver);

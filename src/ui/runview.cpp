@@ -4,6 +4,8 @@
 #include "app/session.h"
 #include "engine/downloader.h"
 #include "engine/downloadrecord.h"
+#include "engine/outputname.h"
+#include "engine/savepath.h"
 #include "ui/desktop.h"
 #include "ui/transferactions.h"
 #include "ui/transfersmodel.h"
@@ -109,6 +111,7 @@ void RunView::refresh() {
     if (!m_table->isVisible())
         return;
     const engine::LineSource& lines = m_session.run().runLines();
+    const engine::DownloadOptions options = m_session.options().shared().snapshot();
     std::vector<TransferRow> queued;
     for (const qsizetype index : state.control.upcoming(lines.count(), kQueuedShown)) {
         TransferRow r;
@@ -116,9 +119,9 @@ void RunView::refresh() {
         r.address = lines.line(index).value_or(QString()).trimmed();
         if (r.address.isEmpty())
             continue;
-        r.name = r.address.section(QLatin1Char('/'), -1);
-        if (r.name.isEmpty())
-            r.name = r.address;
+        // As the line will name its file (a server may still name it otherwise).
+        r.name = engine::UsableFileName(engine::MakeOutputName(
+            r.address, options.fullUrl, options.includeParameters, options.keepUnicode));
         queued.push_back(std::move(r));
     }
     const auto keys = selectedKeys(*m_table, *m_model);

@@ -59,10 +59,9 @@ QString fileName(const QString& path) {
 }
 } // namespace
 
-void TransfersModel::setRows(std::vector<TransferRow> rows, bool records) {
+void TransfersModel::setRows(std::vector<TransferRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
-    m_showsRecords = records;
     endResetModel();
 }
 
@@ -117,7 +116,7 @@ void TransfersModel::showTransfers(std::vector<engine::TransferView> views, std:
         q.folder = folder;
         rows.push_back(std::move(q));
     }
-    setRows(std::move(rows), false);
+    setRows(std::move(rows));
 }
 
 void TransfersModel::showRecords(QList<engine::LineRecord> records, const QString& folder) {
@@ -149,7 +148,7 @@ void TransfersModel::showRecords(QList<engine::LineRecord> records, const QStrin
         rows.push_back(std::move(r));
     }
     m_samples.clear();
-    setRows(std::move(rows), true);
+    setRows(std::move(rows));
 }
 
 void TransfersModel::showUnfinished(const std::vector<engine::QueuedLine>& lines) {
@@ -171,12 +170,12 @@ void TransfersModel::showUnfinished(const std::vector<engine::QueuedLine>& lines
         rows.push_back(std::move(r));
     }
     m_samples.clear();
-    setRows(std::move(rows), true);
+    setRows(std::move(rows));
 }
 
 void TransfersModel::clear() {
     m_samples.clear();
-    setRows({}, false);
+    setRows({});
 }
 
 void TransfersModel::removeRows(const std::vector<const TransferRow*>& gone) {
@@ -187,16 +186,11 @@ void TransfersModel::removeRows(const std::vector<const TransferRow*>& gone) {
     std::erase_if(rows, [&](const TransferRow& r) {
         return std::find(keys.begin(), keys.end(), std::make_pair(r.lineNumber, r.address)) != keys.end();
     });
-    setRows(std::move(rows), m_showsRecords);
+    setRows(std::move(rows));
 }
 
 const TransferRow* TransfersModel::rowAt(int row) const {
     return row >= 0 && row < int(m_rows.size()) ? &m_rows[size_t(row)] : nullptr;
-}
-
-QString TransfersModel::fileOf(int row) const {
-    const TransferRow* r = rowAt(row);
-    return !r ? QString() : !r->file.isEmpty() ? r->file : r->name;
 }
 
 int TransfersModel::rowCount(const QModelIndex& parent) const {

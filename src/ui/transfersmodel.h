@@ -64,9 +64,11 @@ public:
     void removeRows(const std::vector<const TransferRow*>& rows);
 
     const TransferRow* rowAt(int row) const;
-    // The file a row stands for, or its folder's text when it has none yet; empty for no row.
-    QString fileOf(int row) const;
-    bool showsRecords() const { return m_showsRecords; }
+    // Whether the rows are of a run that ended (or an unfinished one), not of one going on.
+    bool showsRecords() const {
+        return !m_rows.empty() && (m_rows.front().kind == TransferRow::Kind::Record ||
+                                   m_rows.front().kind == TransferRow::Kind::Unfinished);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -74,11 +76,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void setRows(std::vector<TransferRow> rows, bool records);
+    void setRows(std::vector<TransferRow> rows);
     std::optional<double> speedOf(qsizetype lineNumber, qint64 received, qint64 nowMs);
 
     std::vector<TransferRow> m_rows;
-    bool m_showsRecords = false;
     // The last few seconds of each line's received bytes, for a speed that follows the line as it goes.
     std::unordered_map<qsizetype, std::deque<std::pair<qint64, qint64>>> m_samples;
 };

@@ -18,17 +18,6 @@ using Outcome = engine::LineRecord::Outcome;
 
 namespace {
 
-// Waits for a condition of the run (the cap only keeps a broken run from hanging the suite).
-template <typename F> bool eventually(F&& condition) {
-    const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > cap)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 std::vector<qsizetype> takeAll(RunControl& control, qsizetype lines) {
     std::vector<qsizetype> order;
     while (const auto taken = control.take(lines))
@@ -121,7 +110,9 @@ TEST(RunControlOrder, AStopHandsOutEveryLineNotStartedToBeReportedEvenUnderPause
 // A large file whose first reply stops after a part of its body and holds the connection until the
 // client leaves; a request for the rest by range gets it whole.
 struct HeldFile {
-    std::string body = std::string(512 * 1024, 'x');
+    // A hundred times 5,120 bytes, so that the host's percentage reaches 12 exactly when the first part
+    // (12 x 5,120 bytes) is in.
+    std::string body = std::string(100 * 5120, 'x');
     std::atomic<int> requests{0};
     std::mutex mutex;
     std::vector<std::string> ranges;
@@ -153,7 +144,7 @@ struct HeldFile {
                 "\r\nConnection: close\r\n\r\n" + rest);
     }
 
-    static constexpr size_t kFirst = 64 * 1024;
+    static constexpr size_t kFirst = 12 * 5120;
 };
 
 class LineControl : public EngineFixture, public ::testing::WithParamInterface<bool> {
@@ -172,15 +163,17 @@ protected:
     TestServer& server() { return GetParam() ? https : http; }
     QString big_path() const { return dir.file("big.bin"); }
 
-    // Starts the run of the big file and two small ones, and waits until the big one has its first part.
+    // Starts the run of the big file and two small ones (one after another, so the host hears each
+    // line's percentage), and waits until the big one has its first part.
     void startAndWaitForTheFirstPart() {
         list.setLines({QString::fromStdString(server().url("/big.bin")),
                        QString::fromStdString(server().url("/small1")),
                        QString::fromStdString(server().url("/small2"))});
         engine::TDownloader::Start(run);
-        ASSERT_TRUE(eventually([&] {
-            for (const auto& v : state.board.snapshot())
-                if (v.lineNumber == 1 && v.received >= qint64(HeldFile::kFirst))
+        const int firstPercent = int(100 * HeldFile::kFirst / big.body.size());
+        ASSERT_TRUE(host.waitUntil([&] {
+            for (const QString& percent : host.progress())
+                if (percent.toInt() >= firstPercent)
                     return true;
             return false;
         }));
@@ -200,8 +193,10 @@ protected:
 TEST_P(LineControl, APausedLineGivesItsPlaceToTheNextAndResumesByRangeIntoAWholeFile) {
     startAndWaitForTheFirstPart();
     state.control.command({1}, LineCommand::Pause);
-    // The two small lines run while the big one waits, with its ".part" kept.
-    ASSERT_TRUE(eventually([&] { return state.report.records().size() == 2 && parked(state); }));
+    // The two small lines run while the big one waits (parked before the next line was taken), with its
+    // ".part" kept.
+    ASSERT_TRUE(host.waitUntil([&] { return host.linesFinishedCount() == 2; }));
+    EXPECT_TRUE(parked(state));
     EXPECT_FALSE(QFileInfo::exists(big_path()));
     EXPECT_TRUE(QFileInfo::exists(big_path() + ".part"));
     EXPECT_EQ(host.finishedCount(), 0); // the run waits for the paused line
@@ -240,7 +235,8 @@ TEST_P(LineControl, ACancelledLineLeavesNoPartAndIsNoFailure) {
 TEST_P(LineControl, AStopWhilePausedReportsTheLineAndKeepsItsPartForLater) {
     startAndWaitForTheFirstPart();
     state.control.command({1}, LineCommand::Pause);
-    ASSERT_TRUE(eventually([&] { return state.report.records().size() == 2 && parked(state); }));
+    ASSERT_TRUE(host.waitUntil([&] { return host.linesFinishedCount() == 2; }));
+    EXPECT_TRUE(parked(state));
     state.StopRequested = true;
     ASSERT_TRUE(host.waitFinished());
     const QList<engine::LineRecord> records = state.report.records();
