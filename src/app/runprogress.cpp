@@ -1,5 +1,6 @@
 #include "app/runprogress.h"
 
+#include "engine/freespace.h"
 #include "engine/runstate.h"
 
 #include <algorithm>
@@ -13,21 +14,7 @@ constexpr qint64 kSpeedWindowMs = 3000;
 } // namespace
 
 QString FormatBytes(qint64 bytes) {
-    if (bytes < 1024)
-        return QStringLiteral("%1 B").arg(bytes);
-    const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
-    double value = double(bytes) / 1024;
-    int unit = 0;
-    while (value >= 1024 && unit < 3) {
-        value /= 1024;
-        ++unit;
-    }
-    return QStringLiteral("%1 %2")
-        .arg(value, 0, 'f',
-             value < 10    ? 2
-             : value < 100 ? 1
-                           : 0)
-        .arg(QLatin1StringView(units[unit]));
+    return engine::ByteCountText(bytes);
 }
 
 QString FormatDuration(qint64 seconds) {
