@@ -41,6 +41,10 @@ constexpr OptionRow kRows[] = {
     {Option::LimitRate, "LimitRate", nullptr, nullptr, false, nullptr, nullptr, false, "limit-rate", "KIB",
      "the whole run's download speed in KiB/s (default 0: no limit)", "LimitDownloadSpeed1", &D::limitRateKiB,
      0, 10000000},
+    {Option::Pieces, "Pieces", nullptr, nullptr, false, nullptr, nullptr, false, "split", "N",
+     "fetch a file of at least N MiB whose server takes ranges as N pieces at once, 1 to 16 (default 1: "
+     "one connection per file)",
+     "PiecesPerFile1", &D::pieces, 1, 16},
     {Option::SkipUnchanged, "SkipUnchanged", &D::skipUnchanged, nullptr, false, "ON", "OFF", false,
      "skip-unchanged", nullptr, "ask whether a file saved by an earlier run changed; keep it when it did not",
      "SkipUnchangedFiles1"},

@@ -35,6 +35,7 @@ enum class Option {
     Connections,
     PerHost,
     LimitRate,
+    Pieces,
     SkipUnchanged,
     Resume,
     ServerNames,

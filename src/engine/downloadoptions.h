@@ -22,6 +22,7 @@ struct DownloadOptions {
     int connections = 0;          // lines of a multi-threaded run in flight at once; 0: the usual bound
     int perHost = 6;              // transfers to one host at once; 0: no limit
     int limitRateKiB = 0;         // the whole run's download speed in KiB/s; 0: no limit
+    int pieces = 1;               // a large file from a server that takes ranges comes in this many at once
     bool skipUnchanged = false;   // ask whether a file saved before changed; keep it when it did not
     bool resume = false;          // continue a ".part" that a cut transfer of the same address left
     bool serverNames = false;     // name a file as its server does (Content-Disposition, final address)

@@ -1,5 +1,7 @@
 #include "engine/downloadrecord.h"
 
+#include "engine/piecerange.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,7 +25,7 @@ CREATE INDEX IF NOT EXISTS files_by_url ON files(folder, url, time);
 CREATE TABLE IF NOT EXISTS parts(
     folder TEXT NOT NULL, part TEXT NOT NULL, url TEXT NOT NULL,
     etag BLOB, last_modified BLOB, as_sent INTEGER NOT NULL, total INTEGER, size INTEGER, mtime INTEGER,
-    PRIMARY KEY(folder, part)) WITHOUT ROWID;
+    pieces BLOB, PRIMARY KEY(folder, part)) WITHOUT ROWID;
 CREATE UNIQUE INDEX IF NOT EXISTS parts_by_url ON parts(folder, url);
 CREATE TABLE IF NOT EXISTS history(
     id INTEGER PRIMARY KEY, address TEXT NOT NULL, file TEXT NOT NULL, folder TEXT NOT NULL,
@@ -38,7 +40,7 @@ CREATE INDEX IF NOT EXISTS queue_by_url ON queue(folder, address);
 
 // Columns that came after the first stores: added to an older store when it is opened. They may be
 // empty (NULL), which reads as unknown, so that an older program that shares the store goes on working.
-constexpr const char* kAddedPartColumns[] = {"total", "size", "mtime"};
+constexpr const char* kAddedPartColumns[] = {"total", "size", "mtime", "pieces"};
 constexpr const char* kPartColumns = "SELECT name FROM pragma_table_info('parts')";
 
 // A statement of the store's cache, bound for one use and reset after it.
@@ -106,12 +108,12 @@ bool damageCode(int rc) {
 constexpr const char* kSelectFile = "SELECT target, file, etag, last_modified, size, hash FROM files "
                                     "WHERE folder = ?1 AND url = ?2 ORDER BY time DESC LIMIT 1";
 constexpr const char* kSelectPart =
-    "SELECT part, etag, last_modified, as_sent, total, size, mtime FROM parts "
+    "SELECT part, etag, last_modified, as_sent, total, size, mtime, pieces FROM parts "
     "WHERE folder = ?1 AND url = ?2";
 // One statement: the URL's earlier ".part" and any other URL's claim on this name go in one step.
 constexpr const char* kInsertPart =
-    "INSERT OR REPLACE INTO parts(folder, part, url, etag, last_modified, as_sent, total, size, mtime) "
-    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    "INSERT OR REPLACE INTO parts(folder, part, url, etag, last_modified, as_sent, total, size, mtime, "
+    "pieces) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
 constexpr const char* kDeletePart = "DELETE FROM parts WHERE folder = ?1 AND url = ?2";
 constexpr const char* kInsertFile =
     "INSERT OR REPLACE INTO files(folder, file, url, target, etag, "
@@ -347,7 +349,13 @@ std::optional<PartEntry> DownloadRecord::part(const QString& folder, const QStri
                     s.numberAt(3) != 0,
                     s.optionalAt(4).value_or(-1),
                     s.optionalAt(5).value_or(-1),
-                    s.numberAt(6)};
+                    s.numberAt(6),
+                    {}};
+    // A ".part" written in pieces is stored as not continuable by its size (see add()): what tells is
+    // the ranges still to fetch.
+    entry.pieces = ParsePieces(s.blobAt(7), entry.total);
+    if (!entry.pieces.empty())
+        entry.asSent = true;
     // A ".part" that another URL's transfer has claimed meanwhile is no longer this URL's.
     const bool taken = std::any_of(m_pending.begin(), m_pending.end(), [&](const Pending& p) {
         return !p.file && p.part && p.folder == folder && p.part->part == entry.part && p.url != url;
@@ -468,10 +476,13 @@ bool DownloadRecord::writePending(const Pending& p) {
         s.text(3, p.url);
         s.blob(4, p.part->validators.etag);
         s.blob(5, p.part->validators.lastModified);
-        s.number(6, p.part->asSent ? 1 : 0);
+        // An older program knows nothing of pieces and would go on from the end of the file, over the
+        // gaps of the pieces not yet done: to it such a ".part" is one it cannot continue.
+        s.number(6, p.part->asSent && p.part->pieces.empty() ? 1 : 0);
         s.number(7, known(p.part->total));
         s.number(8, known(p.part->size));
         s.number(9, p.part->size >= 0 ? std::optional<qint64>(p.part->mtimeNs) : std::nullopt);
+        s.blob(10, PiecesText(p.part->pieces));
         return check(sqlite3_step(s.stmt));
     }
     s.text(2, p.url);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/piecerange.h"
 #include "engine/runreport.h"
 #include "engine/validators.h"
 
@@ -36,6 +37,9 @@ struct PartEntry {
     // its modification time (nanoseconds since the epoch).
     qint64 size = -1;
     qint64 mtimeNs = 0;
+    // Of a ".part" written in pieces at their offsets: the ranges still to fetch. Its size then says
+    // nothing of what arrived.
+    std::vector<PieceRange> pieces;
 };
 
 // One ended line of a run, as the history lists it.

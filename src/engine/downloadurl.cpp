@@ -1,8 +1,10 @@
 #include "engine/downloadurl.h"
 
 #include "engine/bodyhash.h"
+#include "engine/freespace.h"
 #include "engine/linememory.h"
 #include "engine/outputname.h"
+#include "engine/pieces.h"
 #include "engine/savepath.h"
 #include "engine/scheduler.h"
 #include "engine/servername.h"
@@ -34,8 +36,15 @@ public:
           m_create(std::move(create)) {}
 
     bool begin(const BodyStart& start) override {
-        if ((!m_file.isOpen() && !m_create()) || !m_file.startAt(start.offset))
+        m_error.clear();
+        if ((!m_file.isOpen() && !m_create()) || !m_file.startAt(start.offset) || !makeRoom(start))
             return false;
+        // A large file from a server that takes ranges is fetched in pieces instead: this reply has told
+        // what was needed, and its connection goes.
+        if (SplitsInto(start, m_pieces)) {
+            m_split = start;
+            return false;
+        }
         if (m_options.serverNames)
             if (const QString name =
                     ServerOutputName(start.contentDisposition, start.address, m_options.keepUnicode);
@@ -55,8 +64,11 @@ public:
             m_hash->add(data, size);
         return m_file.write(data, size);
     }
-    QString writeError() const override { return m_file.error(); }
+    QString writeError() const override { return m_error.isEmpty() ? m_file.error() : m_error; }
 
+    // Into how many pieces a body that allows it is cut; 1: none.
+    void splitInto(int pieces) { m_pieces = pieces; }
+    const std::optional<BodyStart>& split() const { return m_split; }
     bool begun() const { return m_begun; }
     const std::optional<BodyStart>& started() const { return m_start; }
     qint64 offset() const { return m_offset; }
@@ -87,14 +99,25 @@ public:
     }
 
 private:
+    // A body of known size that the disk cannot hold fails before its first byte, not near its end.
+    bool makeRoom(const BodyStart& start) {
+        if (start.total <= 0 || !start.asSent)
+            return true;
+        const qint64 needed = start.total - start.offset;
+        return RoomFor(QFileInfo(m_file.path()).absolutePath(), needed, m_error) && m_file.reserve(needed);
+    }
+
     RunContext& m_run;
     const DownloadOptions& m_options;
     TransferFile& m_file;
+    QString m_error;
     LineMemory& m_memory;
     TransferBoard::Slot& m_slot;
     std::function<bool()> m_create;
     std::optional<BodyHash> m_hash;
     std::optional<BodyStart> m_start;
+    std::optional<BodyStart> m_split;
+    int m_pieces = 1;
     bool m_begun = false;
     qint64 m_offset = 0;
     int m_lastPercent = -1;
@@ -126,6 +149,9 @@ struct LineOutcome {
     qint64 resumedFrom = 0;   // a ".part" was continued from this byte
     LineRecord::Change change = LineRecord::Change::Unknown;
     bool replaced = false; // fetched again to check a file: the file was replaced by another body
+    int pieces = 0;        // the file came in this many pieces at once (0: over one connection)
+    bool fellBack = false; // its pieces disagreed, and it came over one connection
+    std::vector<PieceRange> partPieces; // of partLeft written in pieces: the ranges still to fetch
     // Replies read from reused HTTP/1.1 connections, waiting for their verdict.
     std::vector<std::shared_ptr<const ReplyTicket>> unconfirmed;
 };
@@ -227,6 +253,56 @@ LineOutcome replaceIfDiffers(const TransferFile& file, LineMemory& memory, const
     return o;
 }
 
+// A file fetched in pieces: how its first reply began, and the ranges still to come.
+struct Pieced {
+    BodyStart body;
+    std::vector<PieceRange> ranges;
+};
+
+qint64 missingBytes(const std::vector<PieceRange>& ranges) {
+    qint64 n = 0;
+    for (const PieceRange& r : ranges)
+        n += r.to - r.from;
+    return n;
+}
+
+// The ".part" is made the file's full length on disk first (its room reserved), and the record hears of
+// the pieces before any byte of them is written: a ".part" it knows is never continued from its end
+// over gaps.
+Task<PiecesOutcome> fetchInPieces(RunContext& run, const DownloadOptions& options,
+                                  const FetchRequest& request, TransferFile& file, LineMemory& memory,
+                                  TransferBoard::Slot& slot, const Pieced& pieced, int connections) {
+    PiecesOutcome failure;
+    QString error;
+    if (!RoomFor(QFileInfo(file.path()).absolutePath(), missingBytes(pieced.ranges), error) ||
+        !file.reserve(pieced.body.total - file.size())) {
+        failure.error = error.isEmpty() ? file.error() : error;
+        failure.missing = pieced.ranges;
+        co_return failure;
+    }
+    memory.partBegun(file.path(), pieced.body);
+    memory.piecesLeft(pieced.ranges);
+    slot.setState(JobState::Transferring);
+    PiecesJob job{
+        run,  request, HostKeyOf(request.url), options.perHost, file.descriptor(), pieced.body, connections,
+        slot, memory};
+    co_return co_await FetchPieces(job, pieced.ranges);
+}
+
+// What the pieces came to, as one fetch's result.
+FetchResult resultOf(const PiecesOutcome& po, const Pieced& pieced) {
+    FetchResult r;
+    r.ok = po.ok;
+    r.cut = po.cut;
+    r.status = po.status;
+    r.error = po.error;
+    r.transient = po.transient;
+    r.retryAfterSec = po.retryAfterSec;
+    r.multiplexed = po.multiplexed;
+    r.body = pieced.body;
+    return r;
+}
+
 // Steps from the choice of the names to the final move. Every failure comes back as a message. With
 // verify, the body checks that file instead (replaceIfDiffers), asked for whole and unconditionally.
 Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
@@ -238,13 +314,25 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
                                            : reserveNames(run, options, targetPath, memory, known);
     TransferFile file(&run.state.caches);
     const bool reusing = known && file.reuse(names.transferPath());
+    // A ".part" written in pieces goes on piece by piece, whatever the number of pieces now.
+    std::optional<Pieced> pieced;
     if (reusing) {
         if (const PartEntry* part = memory.continuable(file.size())) {
-            request.resumeFrom = file.size();
-            request.resumeOf = part->validators;
-            request.resumeTotal = part->total;
+            if (!part->pieces.empty()) {
+                BodyStart whole;
+                whole.total = part->total;
+                whole.validators = part->validators;
+                whole.acceptsRanges = true;
+                pieced = Pieced{whole, part->pieces};
+            } else {
+                request.resumeFrom = file.size();
+                request.resumeOf = part->validators;
+                request.resumeTotal = part->total;
+            }
         }
     }
+    int pieces = verify ? 1 : std::clamp(options.pieces, 1, kMostPieces);
+    bool fellBack = false; // the pieces disagreed: the file came over one connection
     if (const FileEntry* saved = memory.saved(); saved && !verify)
         request.ifChanged = saved->validators;
     // Asked whether the saved file changed, the line makes its ".part" only when a body comes: an
@@ -257,11 +345,39 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
     FetchResult result;
     QByteArray hash;
     std::optional<BodyStart> started;
+    std::vector<PieceRange> piecesMissing;
+    qint64 piecesReceived = 0;
     while (true) {
+        if (pieced) {
+            const PiecesOutcome po = co_await fetchInPieces(run, options, request, file, memory, slot,
+                                                            *pieced, std::max(pieces, 1));
+            if (po.disagreed && !po.cut && !run.state.StopRequested.load() && !slot.interrupted()) {
+                // One connection fetches the whole file from its start instead.
+                pieced.reset();
+                pieces = 1;
+                fellBack = true;
+                memory.piecesLeft({});
+                if (!file.discard())
+                    co_return failed(file.error());
+                request.resumeFrom = 0;
+                continue;
+            }
+            result = resultOf(po, *pieced);
+            piecesReceived = po.received;
+            started = pieced->body;
+            piecesMissing = po.missing;
+            memory.piecesLeft(po.missing);
+            break;
+        }
         if (!file.isOpen() && !late && !create())
             co_return failed(file.error());
         DownloadSink sink(run, options, file, memory, slot, create);
+        sink.splitInto(request.resumeFrom == 0 && request.ifChanged.empty() ? pieces : 1);
         result = co_await Fetch(request, sink);
+        if (sink.split()) {
+            pieced = Pieced{*sink.split(), SplitEvenly(sink.split()->total, pieces)};
+            continue;
+        }
         hash = sink.hash();
         started = sink.started();
         // A body that began anew no longer ends where the request to continue it thought.
@@ -283,10 +399,19 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
         }
         request.freshConnection = true;
     }
-    const bool closed = file.close();
+    bool closed = file.close();
+    // A file of pieces is whole when every range arrived and it has its full length: a last check before
+    // it may take its final name.
+    if (closed && result.ok && pieced && QFileInfo(file.path()).size() != pieced->body.total) {
+        result.ok = false;
+        result.error = QStringLiteral("the pieces of the file do not make its full length");
+    }
     LineOutcome o;
     o.status = result.status;
-    o.bytes = file.written();
+    o.bytes = pieced ? piecesReceived : file.written();
+    o.fellBack = fellBack;
+    o.pieces = pieced ? pieces : 0;
+    o.partPieces = piecesMissing;
     o.toPlainHttp = result.toPlainHttp;
     o.multiplexed = result.multiplexed;
     o.unconfirmed = std::move(result.unconfirmed);
@@ -321,9 +446,10 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
     }
     if (verify)
         co_return unconfirmed(replaceIfDiffers(file, memory, result, hash, *verify));
-    if (memory.sameAsSaved(result.body.validators, hash, file.size()))
+    const qint64 size = pieced ? pieced->body.total : file.size();
+    if (memory.sameAsSaved(result.body.validators, hash, size))
         co_return unconfirmed(keptUnchanged(file, memory, result.status));
-    o.change = memory.changeOf(result.body.validators, hash, file.size());
+    o.change = memory.changeOf(result.body.validators, hash, size);
     // The server's name is known only now. It chooses no file to replace: under Overwrite only the one
     // this address saved before, as the record knows it, is replaced; any other taken name is numbered.
     if (options.serverNames) {
@@ -340,8 +466,8 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
     }
     o.ok = true;
     o.finalFile = names.finalPath();
-    o.resumedFrom = result.body.offset;
-    memory.noteFile(o.finalFile, result.body.validators, file.size(), hash);
+    o.resumedFrom = pieced ? pieced->body.total - missingBytes(pieced->ranges) : result.body.offset;
+    memory.noteFile(o.finalFile, result.body.validators, pieced ? pieced->body.total : file.size(), hash);
     if (options.serverNames)
         slot.rename(o.finalFile.mid(o.finalFile.lastIndexOf(QLatin1Char('/')) + 1));
     co_return o;
@@ -673,7 +799,8 @@ bool followCommand(RunContext& run, LineRun& l, LineOutcome& outcome, qsizetype 
     // A stop or a pause leaves the ".part" for a later Resume, whatever the options.
     if (!outcome.ok && !outcome.partLeft.isEmpty() && outcome.partStart && run.state.record &&
         (stopped || (interrupted && asked != LineCommand::Cancel)))
-        LineMemory::KeepPart(*run.state.record, l.folder, l.requestUrl, outcome.partLeft, *outcome.partStart);
+        LineMemory::KeepPart(*run.state.record, l.folder, l.requestUrl, outcome.partLeft, *outcome.partStart,
+                             outcome.partPieces);
     if (outcome.ok || stopped || (!interrupted && asked != LineCommand::Cancel)) {
         run.state.control.noteEnded(lineNumber - 1);
         return false;
@@ -741,6 +868,10 @@ Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineN
     record.change = outcome.change;
     if (outcome.toPlainHttp)
         record.note = QStringLiteral("redirected to plain HTTP");
+    if (outcome.ok && outcome.pieces > 1)
+        appendNote(record, QStringLiteral("in %1 pieces").arg(outcome.pieces));
+    if (outcome.fellBack)
+        appendNote(record, QStringLiteral("over one connection: its pieces disagreed"));
     if (outcome.ok) {
         record.outcome = outcome.unchanged         ? LineRecord::Outcome::Unchanged
                          : outcome.resumedFrom > 0 ? LineRecord::Outcome::Resumed

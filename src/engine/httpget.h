@@ -81,6 +81,7 @@ struct BodyStart {
     bool asSent = true;            // the body is stored as the server sent it (no content coding undone)
     QByteArray contentDisposition; // as sent, empty when none
     QString address;               // the reply came from, after redirects
+    bool acceptsRanges = false;    // the server takes ranges of this file (Accept-Ranges: bytes, a 206)
 };
 
 // Receives what one GET produces. Called on the fetching thread.

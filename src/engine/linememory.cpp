@@ -156,10 +156,20 @@ LineRecord::Change LineMemory::changeOf(const Validators& validators, const QByt
 void LineMemory::partBegun(const QString& transferPath, const BodyStart& start) {
     if (!m_record)
         return;
-    m_begun = PartEntry{transferPath.mid(transferPath.lastIndexOf(QLatin1Char('/')) + 1), start.validators,
-                        start.asSent, start.total};
+    m_begun = PartEntry{transferPath.mid(transferPath.lastIndexOf(QLatin1Char('/')) + 1),
+                        start.validators,
+                        start.asSent,
+                        start.total,
+                        -1,
+                        0,
+                        {}};
     m_told = false;
     m_noteAt = std::chrono::steady_clock::now() + DownloadRecord::kFlushDelay;
+}
+
+void LineMemory::piecesLeft(const std::vector<PieceRange>& missing) {
+    if (m_begun)
+        m_begun->pieces = missing;
 }
 
 // Committed at once: from now on a kill leaves a ".part" that the next run knows.
@@ -187,9 +197,16 @@ void LineMemory::partLeft() {
 }
 
 void LineMemory::KeepPart(DownloadRecord& record, const QString& folder, const QString& url,
-                          const QString& partPath, const BodyStart& start) {
-    PartEntry left{partPath.mid(partPath.lastIndexOf(QLatin1Char('/')) + 1), start.validators, start.asSent,
-                   start.total};
+                          const QString& partPath, const BodyStart& start,
+                          const std::vector<PieceRange>& pieces) {
+    PartEntry left{partPath.mid(partPath.lastIndexOf(QLatin1Char('/')) + 1),
+                   start.validators,
+                   start.asSent,
+                   start.total,
+                   -1,
+                   0,
+                   {}};
+    left.pieces = pieces;
     const std::optional<FileState> file = regularFile(partPath);
     if (!file)
         return;

@@ -51,6 +51,9 @@ public:
     // the ".part" left (partLeft): a transfer that ends at once never needed it, and most files of a
     // run are such.
     void partBegun(const QString& transferPath, const BodyStart& start);
+    // The body goes into the ".part" in pieces, these ranges still to come: the record keeps them
+    // instead of the size, which says nothing of what arrived.
+    void piecesLeft(const std::vector<PieceRange>& missing);
     void goingOn(qint64 received = 0);
     // The ".part" stays, closed: the record keeps its size and time, so that a changed one is never
     // continued.
@@ -58,7 +61,8 @@ public:
     // A ".part" left by a pause or a stop, told to the record whatever the options (the line's memory may
     // know nothing), so that Resume finds it again.
     static void KeepPart(DownloadRecord& record, const QString& folder, const QString& url,
-                         const QString& partPath, const BodyStart& start);
+                         const QString& partPath, const BodyStart& start,
+                         const std::vector<PieceRange>& pieces = {});
     static void ForgetPart(DownloadRecord& record, const QString& folder, const QString& url);
     void forgetPart();
     // The saved file was current. One that was asked about by its date is kept by a record that works

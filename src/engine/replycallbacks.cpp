@@ -52,6 +52,7 @@ void readHeaders(CURL* c, Response& r) {
             r.twoLocations = true;
     }
     r.contentDisposition = lastHeaderValue(c, "Content-Disposition");
+    r.acceptRanges = lastHeaderValue(c, "Accept-Ranges").trimmed().toLower() == "bytes";
 }
 
 // Judges the response whose headers just ended and acts on the verdict.

@@ -159,6 +159,7 @@ ReplyVerdict JudgeReply(const ReplyHeaders& r, const ReplyAsked& asked) {
     v.body.asSent = AsSent(r) || !asked.decodeContent;
     v.body.contentDisposition = r.contentDisposition;
     v.body.address = asked.address;
+    v.body.acceptsRanges = r.acceptRanges || status == 206;
     return v;
 }
 

@@ -25,6 +25,7 @@ struct ReplyHeaders {
     QByteArray contentDisposition;
     bool twoLocations = false;    // two different Location headers
     bool connectionClose = false; // the server ends the connection after this reply
+    bool acceptRanges = false;    // Accept-Ranges: bytes
 };
 
 // What the request asked, and where the reply came from.

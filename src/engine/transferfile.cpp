@@ -105,12 +105,36 @@ bool TransferFile::startAt(qint64 offset) {
     return true;
 }
 
+bool TransferFile::discard() {
+    m_buffer.clear();
+    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) < 0) {
+        setError(QStringLiteral("Cannot write file"), errno);
+        return false;
+    }
+    m_start = 0;
+    m_written = 0;
+    return true;
+}
+
 bool TransferFile::write(const char* data, size_t size) {
     if (m_buffer.size() + size > kWriteBuffer && !flush())
         return false;
     if (size >= kWriteBuffer)
         return writeThrough(data, size);
     m_buffer.insert(m_buffer.end(), data, data + size);
+    return true;
+}
+
+bool TransferFile::reserve(qint64 length) {
+    if (length <= 0 || m_fd < 0)
+        return true;
+#ifdef FALLOC_FL_KEEP_SIZE
+    if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, size(), length) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        setError(QStringLiteral("Cannot reserve space for file"), errno);
+        return false;
+    }
+#endif
     return true;
 }
 

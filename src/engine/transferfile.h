@@ -37,9 +37,18 @@ public:
     // Where the body goes on: the file is cut to offset bytes and written from there.
     bool startAt(qint64 offset);
     bool write(const char* data, size_t size);
+    // Sets aside room on the disk for `length` more bytes after what is written, so that a full disk
+    // shows now and not near the end of a long transfer. The file's size stays as written: a cut
+    // transfer leaves a ".part" whose size is still the bytes received. A file system that cannot
+    // reserve is no failure.
+    bool reserve(qint64 length);
     // Writes what is gathered and closes the file; false when the last writes could not be completed.
     bool close();
     bool isOpen() const { return m_fd >= 0; }
+    // For writes at offsets of its own (the pieces of a file), which pass by the gathered writes.
+    int descriptor() const { return m_fd; }
+    // Empties the file: the body starts again from its first byte. False when that failed.
+    bool discard();
     // The file this object created or reused; empty when it has none.
     const QString& path() const { return m_path; }
     QString error() const { return m_error; }

@@ -216,6 +216,9 @@ void TAppForm::buildMenus() {
     LimitDownloadSpeed1 =
         action(options, "LimitDownloadSpeed1", QStringLiteral("&Limit Download Speed..."),
                CommandIcon(QStringLiteral("preferences-system-network"), QStyle::SP_MediaSeekBackward));
+    PiecesPerFile1 =
+        action(options, "PiecesPerFile1", QStringLiteral("Pi&eces per File..."),
+               CommandIcon(QStringLiteral("view-split-left-right"), QStyle::SP_FileDialogDetailedView));
     SkipUnchangedFiles1 = toggle(options, "SkipUnchangedFiles1", QStringLiteral("Skip &Unchanged Files"));
     ResumeDownloads1 = toggle(options, "ResumeDownloads1", QStringLiteral("Resume &Interrupted Downloads"));
     UseServerFileNames1 = toggle(options, "UseServerFileNames1", QStringLiteral("Use Server File &Names"));
@@ -534,6 +537,9 @@ void TAppForm::chooseNumber(app::Option id) {
         break;
     case app::Option::PerHost:
         label = QStringLiteral("Transfers to one server at once (default %1):").arg(start);
+        break;
+    case app::Option::Pieces:
+        label = QStringLiteral("Pieces of one large file fetched at once (1: one connection):");
         break;
     default:
         label = QStringLiteral("Download speed of the whole run, in KiB/s:");

@@ -197,6 +197,7 @@ private:
     QAction* SimultaneousDownloads1;
     QAction* ConnectionsPerHost1;
     QAction* LimitDownloadSpeed1;
+    QAction* PiecesPerFile1;
     QAction* SkipUnchangedFiles1;
     QAction* ResumeDownloads1;
     QAction* UseServerFileNames1;

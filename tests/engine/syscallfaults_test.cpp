@@ -26,6 +26,7 @@ const Case kCases[] = {
     {"Open", FailingCall::Open, EACCES, "Permission denied"},
     {"Write", FailingCall::Write, ENOSPC, "No space left on device"},
     {"Rename", FailingCall::Rename, EXDEV, "Invalid cross-device link"},
+    {"Reserve", FailingCall::Reserve, ENOSPC, "No space left on device"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -145,6 +146,30 @@ TEST_F(LookupFault, FailsOnlyTheLineWhoseLookupFailed) {
         EXPECT_EQ(old, 1);
         EXPECT_EQ(dir.entries().size(), 3);
     }
+}
+
+using FreeSpace = EngineFixture;
+
+// A body that says its size and does not fit fails before its first byte is written; one that says
+// nothing is written as far as the disk lets it (here all the way).
+TEST_F(FreeSpace, ABodyTooLargeForTheDiskFailsAtOnceAndLeavesNothing) {
+    route("/sized",
+          [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", std::string(600000, 's')); });
+    route("/unsized", [](const Request&, Connection& c) {
+        c.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(600000, 'u'));
+    });
+    list.setLines({qs(http.url("/sized.bin")), qs(http.url("/unsized.bin"))});
+    FakeFreeSpace(1024 * 1024, dir.path().toStdString() + "/");
+    engine::TDownloader::Start(run);
+    ASSERT_TRUE(host.waitFinished());
+    StopFailingCalls();
+
+    EXPECT_EQ(state.counters.Errors.load(), 1);
+    EXPECT_EQ(state.counters.Downloaded.load(), 1);
+    EXPECT_EQ(host.errorLog(),
+              QStringList{"Download Error: not enough space: needs 586 KiB, 1.00 MiB free URL: " +
+                          qs(http.url("/sized.bin"))});
+    EXPECT_EQ(dir.entries(), QStringList{"unsized.bin"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, OneFailingCall, ::testing::ValuesIn(kCases),

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <set>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +23,8 @@ std::atomic<bool> armed{false};
 ornivex::test::FailingCall failing{};
 int failAt = 0;
 int failErrno = 0;
-int seen[4] = {};
+int seen[5] = {};
+std::atomic<long long> fakeFree{-1};
 
 bool inFolder(const char* path) {
     return path && !folder.empty() && std::strncmp(path, folder.c_str(), folder.size()) == 0;
@@ -80,8 +82,17 @@ void FailNthCall(FailingCall call, int n, int error, const std::string& path) {
     armed = true;
 }
 
+void FakeFreeSpace(long long bytes, const std::string& path) {
+    std::lock_guard lock(mutex);
+    folder = path;
+    failAt = 0;
+    fakeFree = bytes;
+    armed = true;
+}
+
 void StopFailingCalls() {
     armed = false;
+    fakeFree = -1;
     StopCountingAllocations();
 }
 
@@ -257,6 +268,38 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
         return -1;
     }
     return realRename2(fromDir, from, toDir, to, flags);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+    using Fallocate = int (*)(int, int, off_t, off_t);
+    static const Fallocate realFallocate = real<Fallocate>("fallocate");
+    if (armed && isFolderFd(fd) && count(ornivex::test::FailingCall::Reserve)) {
+        errno = failErrno;
+        return -1;
+    }
+    return realFallocate(fd, mode, offset, length);
+}
+
+int fallocate64(int fd, int mode, off64_t offset, off64_t length) {
+    using Fallocate = int (*)(int, int, off64_t, off64_t);
+    static const Fallocate realFallocate = real<Fallocate>("fallocate64");
+    if (armed && isFolderFd(fd) && count(ornivex::test::FailingCall::Reserve)) {
+        errno = failErrno;
+        return -1;
+    }
+    return realFallocate(fd, mode, offset, length);
+}
+
+int statvfs(const char* path, struct statvfs* buf) {
+    using Statvfs = int (*)(const char*, struct statvfs*);
+    static const Statvfs realStatvfs = real<Statvfs>("statvfs");
+    const int rc = realStatvfs(path, buf);
+    const long long free = fakeFree.load();
+    if (rc == 0 && armed && free >= 0 && (inFolder(path) || (path + std::string("/")) == folder)) {
+        buf->f_frsize = 1;
+        buf->f_bavail = fsblkcnt_t(free);
+    }
+    return rc;
 }
 
 } // extern "C"

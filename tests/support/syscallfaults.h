@@ -10,9 +10,12 @@
 
 namespace ornivex::test {
 
-enum class FailingCall { Open, Write, Sync, Rename };
+enum class FailingCall { Open, Write, Sync, Rename, Reserve };
 
 void FailNthCall(FailingCall call, int n, int error, const std::string& folder);
+// Makes the file system of the folder report only this many bytes free (statvfs), until
+// StopFailingCalls.
+void FakeFreeSpace(long long bytes, const std::string& folder);
 // Makes the next allocation of at least that many bytes fail, on any thread. False when allocations
 // cannot be failed in this build (the sanitizers own the allocator there).
 bool FailNextLargeAllocation(size_t bytes);

@@ -104,7 +104,7 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
             EXPECT_FALSE(item->icon().pixmap(16).isNull());
         }
     }
-    EXPECT_EQ(items, 48);
+    EXPECT_EQ(items, 49);
 }
 
 // Each switch of the Options menu shows whether it is on by its check mark alone, as in any menu: no icon
@@ -345,6 +345,7 @@ TEST_F(AppFormTest, NumberOptionsAreChosenInADialogAndKept) {
         {"SimultaneousDownloads1", app::Option::Connections, 0, 0, 16, "Connections"},
         {"ConnectionsPerHost1", app::Option::PerHost, 6, 1, 2, "PerHostConnections"},
         {"LimitDownloadSpeed1", app::Option::LimitRate, 0, 0, 256, "LimitRate"},
+        {"PiecesPerFile1", app::Option::Pieces, 1, 1, 8, "Pieces"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);

@@ -68,7 +68,7 @@ TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
         {"Edit", {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All", "Expand Ranges..."}},
         {"Options",
          {"Display Settings", "Retry Failed Downloads", "Keep Connections Open", "Simultaneous Downloads...",
-          "Connections per Host...", "Limit Download Speed...", "Skip Unchanged Files",
+          "Connections per Host...", "Limit Download Speed...", "Pieces per File...", "Skip Unchanged Files",
           "Resume Interrupted Downloads", "Use Server File Names", "Keep Non-ASCII Letters", "Proxy...",
           "Cookies...", "Headers...", "Tray Icon", "Watch Clipboard", "Reset to Defaults..."}},
         {"Help", {"Online Help", "Update Notifications", "Send Feedback...", "About..."}},

@@ -1,0 +1,232 @@
+// Large files fetched as several ranges at once: whole under their final name, or over one connection
+// when the pieces do not agree, and continued piece by piece after a cut.
+
+#include "engine/downloader.h"
+#include "engine/downloadrecord.h"
+#include "engine/piecerange.h"
+#include "enginefixture.h"
+
+#include <QFile>
+#include <atomic>
+#include <mutex>
+#include <random>
+
+using namespace ornivex;
+using namespace ornivex::test;
+using Outcome = engine::LineRecord::Outcome;
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+std::string randomBytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& ch : s)
+        ch = char(gen());
+    return s;
+}
+
+// How the server answers the requests for a range (the first request asks for the whole file).
+enum class RangeReply {
+    Honour,       // 206 from where asked, to the end
+    OtherVersion, // 206 with another ETag
+    OtherLength,  // 206 of a file of another total length
+    Whole,        // 200 and the whole file: ranges are announced but not served
+    Refuse,       // 416
+    NotAnnounced, // no Accept-Ranges at all
+};
+
+// One file that a server holds, with a strong ETag, and what it served.
+struct SplitFile {
+    std::string body;
+    RangeReply ranges = RangeReply::Honour;
+    // A request for a range from this byte sends 256 KiB of it and ends the connection.
+    std::atomic<qint64> cutRangeAt{-1};
+    std::mutex mutex;
+    std::vector<std::string> asked; // the Range header of each request ("" for none)
+
+    void serve(const Request& r, Connection& c) {
+        const std::string range = r.header("Range");
+        {
+            std::lock_guard lock(mutex);
+            asked.push_back(range);
+        }
+        const std::string accept = ranges == RangeReply::NotAnnounced ? "" : "Accept-Ranges: bytes";
+        std::vector<std::string> headers = {"ETag: \"v1\""};
+        if (!accept.empty())
+            headers.push_back(accept);
+        const qint64 total = qint64(body.size());
+        if (range.empty() || ranges == RangeReply::Whole || ranges == RangeReply::NotAnnounced) {
+            c.respond("HTTP/1.1 200 OK", body, headers);
+            return;
+        }
+        const qint64 from = std::stoll(range.substr(range.find('=') + 1));
+        if (ranges == RangeReply::Refuse) {
+            c.respond("HTTP/1.1 416 Range Not Satisfiable", "",
+                      {"Content-Range: bytes */" + std::to_string(total)});
+            return;
+        }
+        const qint64 told = ranges == RangeReply::OtherLength ? total + 1 : total;
+        if (ranges == RangeReply::OtherVersion)
+            headers[0] = "ETag: \"v2\"";
+        headers.push_back("Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(total - 1) +
+                          "/" + std::to_string(told));
+        const std::string part = body.substr(size_t(from));
+        if (from == cutRangeAt.load()) {
+            const std::string head =
+                "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(part.size()) + "\r\n" +
+                headers[0] + "\r\n" + accept + "\r\n" + headers.back() + "\r\n\r\n";
+            const size_t half = 256 * 1024;
+            c.write(head + part.substr(0, half));
+            c.endAbruptly(true);
+            return;
+        }
+        c.respond("HTTP/1.1 206 Partial Content", part, headers);
+    }
+    size_t rangeRequests() {
+        std::lock_guard lock(mutex);
+        return size_t(
+            std::count_if(asked.begin(), asked.end(), [](const std::string& a) { return !a.empty(); }));
+    }
+};
+
+class Pieces : public EngineFixture {
+protected:
+    Pieces() {
+        route("/big.bin", [this](const Request& r, Connection& c) { file.serve(r, c); });
+        options.update([](auto& o) {
+            o.pieces = 4;
+            o.perHost = 8;
+        });
+    }
+
+    engine::LineRecord runOnce(bool secure = false) {
+        host.reset();
+        state.counters.reset(0);
+        list.setLines({qs((secure ? https : http).url("/big.bin"))});
+        engine::TDownloader::Start(run);
+        EXPECT_TRUE(host.waitFinished());
+        const auto records = state.report.records();
+        return records.empty() ? engine::LineRecord() : records.back();
+    }
+
+    SplitFile file;
+};
+
+TEST_F(Pieces, ALargeFileComesInPiecesWholeUnderItsName) {
+    file.body = randomBytes(size_t(5 * MiB + 12345), 1);
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "https" : "http");
+        dir.clear();
+        file.asked.clear();
+        const engine::LineRecord r = runOnce(secure);
+        EXPECT_EQ(r.outcome, Outcome::Downloaded) << r.error.toStdString();
+        EXPECT_EQ(r.note, "in 4 pieces");
+        EXPECT_EQ(dir.entries(), QStringList{"big.bin"});
+        EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
+        // The first request told what the file is; every piece was asked for by its range after it.
+        EXPECT_GE(file.rangeRequests(), 3u);
+        EXPECT_EQ(state.counters.Downloaded.load(), 1);
+    }
+}
+
+// Pieces that cannot be trusted to make one file end the pieces: the file comes whole over one
+// connection instead, and never from pieces of two versions.
+TEST_F(Pieces, PiecesThatDisagreeFallBackToOneConnection) {
+    const struct {
+        const char* name;
+        RangeReply ranges;
+        bool split; // whether pieces were tried at all
+    } cases[] = {
+        {"another version", RangeReply::OtherVersion, true},
+        {"another length", RangeReply::OtherLength, true},
+        {"the whole file to a range", RangeReply::Whole, true},
+        {"416 to a range", RangeReply::Refuse, true},
+        {"ranges not announced", RangeReply::NotAnnounced, false},
+    };
+    file.body = randomBytes(size_t(4 * MiB + 7), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.clear();
+        file.asked.clear();
+        file.ranges = c.ranges;
+        const engine::LineRecord r = runOnce();
+        EXPECT_EQ(r.outcome, Outcome::Downloaded) << r.error.toStdString();
+        EXPECT_EQ(dir.entries(), QStringList{"big.bin"});
+        EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
+        EXPECT_EQ(r.note, c.split ? "over one connection: its pieces disagreed" : "");
+        if (!c.split) {
+            EXPECT_EQ(file.asked, std::vector<std::string>{""});
+        }
+    }
+}
+
+// A file too small for its pieces, or fetched with pieces off, is one request as before.
+TEST_F(Pieces, SmallFilesAndPiecesOffAreOneRequest) {
+    for (const int pieces : {1, 4}) {
+        SCOPED_TRACE(pieces);
+        file.body = randomBytes(size_t(pieces == 1 ? 5 * MiB : 4 * MiB - 1), 3);
+        dir.clear();
+        file.asked.clear();
+        options.update([&](auto& o) { o.pieces = pieces; });
+        const engine::LineRecord r = runOnce();
+        EXPECT_EQ(r.outcome, Outcome::Downloaded) << r.error.toStdString();
+        EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
+        EXPECT_EQ(file.asked, std::vector<std::string>{""});
+    }
+}
+
+// A piece whose connection is cut fails the line and leaves a ".part" whose record knows which ranges
+// are missing; the next run asks only for those and gets the whole file.
+TEST_F(Pieces, ACutPieceIsContinuedWithTheOthersNextRun) {
+    TempDir records;
+    run.recordPath = records.file("downloads.sqlite");
+    options.update([](auto& o) { o.resume = true; });
+    const qint64 size = 8 * MiB;
+    file.body = randomBytes(size_t(size), 4);
+    file.cutRangeAt = 2 * MiB; // the second of four pieces
+    const engine::LineRecord first = runOnce();
+    EXPECT_EQ(first.outcome, Outcome::Failed);
+    EXPECT_EQ(dir.entries(), QStringList{"big.bin.part"});
+    std::vector<engine::PieceRange> missing;
+    {
+        engine::DownloadRecord record(run.recordPath);
+        const std::optional<engine::PartEntry> part =
+            record.part(engine::DownloadRecord::FolderKey(dir.path()), qs(http.url("/big.bin")));
+        ASSERT_TRUE(part);
+        ASSERT_FALSE(part->pieces.empty());
+        // The cut piece goes on where its bytes stopped; what every piece still lacks is at most the file.
+        missing = part->pieces;
+        qint64 bytes = 0;
+        for (const engine::PieceRange& p : missing)
+            bytes += p.to - p.from;
+        EXPECT_LT(bytes, size);
+    }
+
+    file.cutRangeAt = -1;
+    file.asked.clear();
+    const engine::LineRecord second = runOnce();
+    EXPECT_EQ(second.outcome, Outcome::Resumed) << second.error.toStdString();
+    EXPECT_EQ(dir.entries(), QStringList{"big.bin"});
+    EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
+    EXPECT_GT(second.resumedFrom, 0);
+    // Each missing range was asked for from where it begins, and nothing from the file's start.
+    for (const engine::PieceRange& p : missing)
+        EXPECT_NE(std::find(file.asked.begin(), file.asked.end(), "bytes=" + std::to_string(p.from) + "-"),
+                  file.asked.end())
+            << p.from;
+    for (const std::string& range : file.asked)
+        EXPECT_NE(range, "") << "a request for the whole file";
+}
+
+TEST(PieceRanges, AreKeptAsTextAndReadBackOnlyWhenSound) {
+    const std::vector<engine::PieceRange> ranges = engine::SplitEvenly(10, 3);
+    EXPECT_EQ(ranges, (std::vector<engine::PieceRange>{{0, 3}, {3, 6}, {6, 10}}));
+    EXPECT_EQ(engine::PiecesText(ranges), "0-3,3-6,6-10");
+    EXPECT_EQ(engine::ParsePieces("0-3,3-6,6-10", 10), ranges);
+    for (const char* bad : {"0-3,2-6", "3-3", "0-11", "a-3", "0-3,", "-3", "5-2"})
+        EXPECT_TRUE(engine::ParsePieces(bad, 10).empty()) << bad;
+}
+
+} // namespace
