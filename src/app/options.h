@@ -45,6 +45,7 @@ enum class Option {
     ProxyPort,
     ProxyUser,
     CookiesFile,
+    ChecksumsFile,
     TrayIcon,
     WatchClipboard,
 };
