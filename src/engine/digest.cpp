@@ -165,9 +165,12 @@ void BodyDigests::begin(const QString& path, qint64 offset) {
     }
     // The part's bytes are read once for every kind. A failed read drops the digests: the check then
     // fails rather than pass a body it did not see whole.
-    if (QString ignored;
-        offset > 0 && !ReadFile(
-                          path, offset, [this](const char* data, size_t size) { add(data, size); }, ignored))
+    if (offset <= 0)
+        return;
+    const auto take = [this](const char* data, size_t size) {
+        add(data, size);
+    };
+    if (QString ignored; !ReadFile(path, offset, take, ignored))
         for (std::unique_ptr<Digest>& digest : m_digests)
             digest.reset();
 }
