@@ -369,7 +369,7 @@ TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
         }
         EXPECT_TRUE(runIn({"--help"}).out.contains(flag)) << row.commandLine;
     }
-    EXPECT_EQ(flags, 16);
+    EXPECT_EQ(flags, 17);
 }
 
 // Web addresses alone open the window with them; anything else is the command line, as before.
