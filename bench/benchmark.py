@@ -115,6 +115,20 @@ def write_random(path, size):
             left -= len(chunk[:left])
 
 
+def file_sha256(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(8 * MIB), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
+def sums_of(lst):
+    """The checksums file of a list's set: data/<set>-SHA256SUMS beside the list's folder."""
+    name = os.path.basename(lst).split("-")[0]
+    return os.path.join(os.path.dirname(lst), "data", f"{name}-SHA256SUMS")
+
+
 def make_data(root, names):
     """Writes only the sets a run uses: L alone is 1 GiB."""
     os.makedirs(root, exist_ok=True)
@@ -122,8 +136,13 @@ def make_data(root, names):
         count, size, _, _ = SETS[name]
         folder = os.path.join(root, name)
         os.makedirs(folder)
+        sums = []
         for i in range(count):
             write_random(os.path.join(folder, f"f{i:04d}.bin"), size)
+            sums.append(f"{file_sha256(os.path.join(folder, f'f{i:04d}.bin'))}  f{i:04d}.bin\n")
+        # What --checksums verifies the set against, as sha256sum would write it.
+        with open(os.path.join(root, f"{name}-SHA256SUMS"), "w") as f:
+            f.write("".join(sums))
     os.chmod(root, 0o755)
 
 
@@ -312,6 +331,7 @@ ORNIVEX_SEQ = "Ornivex sequential"
 ORNIVEX_KEPT = "Ornivex multi-threaded, kept connections"
 ORNIVEX_KEPT_64 = "Ornivex kept connections, 64 at once and per host"
 ORNIVEX_SEQ_DROPPED = "Ornivex sequential, reports dropped"
+ORNIVEX_SUMS = "Ornivex multi-threaded, checksums"
 CURL_CLOSE = "curl --parallel, Connection: close"
 
 
@@ -366,6 +386,11 @@ def tools(bench_bin):
         Tool(ORNIVEX_SEQ_DROPPED, "reference",
              lambda lst, cfg, d, ca: [bench_bin, lst, d, "--sequential", "--drop-reports"] + ca_opt("--ca", ca),
              sets=("S",), schemes=("http",)),
+        # Every file verified against a SHA-256 checksums file while it is written: what it costs next to
+        # the same run without.
+        Tool(ORNIVEX_SUMS, "ornivex",
+             lambda lst, cfg, d, ca: [bench_bin, lst, d, "--multi", "--checksums", sums_of(lst)] + ca_opt("--ca", ca),
+             sets=("L",)),
     ]
 
 
@@ -1032,6 +1057,8 @@ def report(bench, limits, started, elapsed):
                        1.0)
             elif ours:
                 target(f"{ORNIVEX_KEPT} / {ORNIVEX}", wall[ORNIVEX_KEPT] / ours, 1.0)
+        if ORNIVEX_SUMS in wall and ours:
+            target(f"{ORNIVEX_SUMS} / {ORNIVEX}", wall[ORNIVEX_SUMS] / ours, 1.1)
         if ORNIVEX_SEQ in wall and "wget" in wall and name in "LM":
             target("Ornivex sequential / wget", wall[ORNIVEX_SEQ] / wall["wget"], 1.0)
         if name == "L":

@@ -1,6 +1,6 @@
 // ornivex-bench LIST FOLDER [--sequential|--multi] [--ca FILE] [--workers N] [--drop-reports]
 //               [--keep-connections] [--connections N] [--per-host M] [--limit-rate KIB]
-//               [--skip-unchanged] [--continue] [--record FILE]
+//               [--skip-unchanged] [--continue] [--record FILE] [--checksums FILE]
 //
 // Downloads every line of LIST into FOLDER through TDownloader, as a press of "DOWNLOAD ALL" would,
 // with "Overwrite" on and "Display Errors" off. The run's reports are handed over to the main thread
@@ -28,6 +28,7 @@ int usage() {
                          "                     [--drop-reports] [--keep-connections] [--connections N]\n"
                          "                     [--per-host M] [--limit-rate KIB]\n"
                          "                     [--skip-unchanged] [--continue] [--record FILE]\n"
+                         "                     [--checksums FILE]\n"
                          "--skip-unchanged and --continue need --record.\n");
     return 2;
 }
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     bool handOver = true;
     bool keepConnections = false;
     bool skipUnchanged = false, resume = false;
-    QString recordPath;
+    QString recordPath, checksumsFile;
     engine::DownloadOptions defaults;
     int connections = defaults.connections, perHost = defaults.perHost, limitRate = defaults.limitRateKiB;
     const QStringList args = app.arguments().mid(1);
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
             resume = true;
         else if (a == QLatin1String("--record") && i + 1 < args.size())
             recordPath = args.at(++i);
+        else if (a == QLatin1String("--checksums") && i + 1 < args.size())
+            checksumsFile = args.at(++i);
         else if (a.startsWith(QLatin1String("--")))
             return usage();
         else
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
     options.limitRateKiB = limitRate;
     options.skipUnchanged = skipUnchanged;
     options.resume = resume;
+    options.checksumsFile = checksumsFile;
     options.userAgent = QStringLiteral("Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) "
                                        "Chrome/41.0.2228.0 Safari/537.36");
     engine::SharedOptions shared;

@@ -14,6 +14,7 @@
 #include "app/terminalprogress.h"
 #include "app/terminaltext.h"
 #include "app/webaddress.h"
+#include "engine/checksums.h"
 #include "engine/cookiefile.h"
 #include "engine/downloader.h"
 #include "engine/outputname.h"
@@ -341,6 +342,13 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
         print(err,
               QStringLiteral("ornivex: cannot read cookies file %1: %2; the run goes on without cookies\n")
                   .arg(options.cookiesFile, reason));
+    // Verifying was asked for: without the file no line could be checked, so the run does not start.
+    if (QString reason;
+        !options.checksumsFile.isEmpty() && !engine::LoadChecksums(options.checksumsFile, reason)) {
+        print(err, QStringLiteral("ornivex: cannot read checksums file %1: %2\n")
+                       .arg(options.checksumsFile, reason));
+        return 2;
+    }
     std::optional<ReportStream> report;
     if (c.report) {
         const auto lineMayTake = [&list, &options](const QString& name) {

@@ -70,6 +70,12 @@ constexpr OptionRow kRows[] = {
     // The window's "Cookies..." chooses the file in a dialog of its own.
     {Option::CookiesFile, "CookiesFile", nullptr, &D::cookiesFile, false, nullptr, nullptr, false, "cookies",
      "FILE", "a cookies.txt file as browsers export it; its cookies go only to the hosts it names", nullptr},
+    // File > "Verify with Checksums..." chooses the file.
+    {Option::ChecksumsFile, "ChecksumsFile", nullptr, &D::checksumsFile, false, nullptr, nullptr, false,
+     "checksums", "FILE",
+     "verify each file against the checksums of FILE (as sha256sum, sha512sum, sha1sum or md5sum write "
+     "them), by its name; a file that does not match fails",
+     nullptr},
     {Option::TrayIcon, "TrayIcon", &O::trayIcon, nullptr, false, "ON", "OFF", false, nullptr, nullptr,
      nullptr, "TrayIcon1"},
     {Option::WatchClipboard, "WatchClipboard", &O::watchClipboard, nullptr, false, "ON", "OFF", false,

@@ -46,6 +46,7 @@ enum class Option {
     ProxyPort,
     ProxyUser,
     CookiesFile,
+    ChecksumsFile,
     TrayIcon,
     WatchClipboard,
 };

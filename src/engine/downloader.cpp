@@ -91,6 +91,19 @@ void TDownloader::DownloadNow() {
         m_run.state.logins = LoadSiteLogins(options, cookiesError);
         if (!cookiesError.isEmpty())
             m_run.host.appendErrorLog(cookiesError);
+        // Verifying was asked for: a checksums file that cannot be read fails every line that has no
+        // checksum of its own, rather than let them pass unchecked.
+        m_run.state.checksums.reset();
+        m_run.state.checksumsError.clear();
+        if (!options.checksumsFile.isEmpty()) {
+            QString reason;
+            if (std::optional<ChecksumList> sums = LoadChecksums(options.checksumsFile, reason))
+                m_run.state.checksums = std::make_shared<const ChecksumList>(std::move(*sums));
+            else
+                m_run.host.appendErrorLog(m_run.state.checksumsError =
+                                              QStringLiteral("cannot read checksums file %1: %2")
+                                                  .arg(options.checksumsFile, reason));
+        }
         if (options.keepConnections)
             m_run.state.connections =
                 std::make_shared<ConnectionPool>(std::chrono::milliseconds(m_run.network.confirmQuietMs));
@@ -126,6 +139,7 @@ void TDownloader::DownloadNow() {
     m_run.state.names.endRun();
     m_run.state.record.reset();
     m_run.state.logins.reset();
+    m_run.state.checksums.reset();
     m_run.state.connections.reset(); // closes the connections the run kept open
     m_run.state.caches.dropIdle();
     ReleaseThreadResources();

@@ -28,6 +28,7 @@ struct DownloadOptions {
     bool serverNames = false;     // name a file as its server does (Content-Disposition, final address)
     bool keepUnicode = false;     // keep the letters and digits of every script in file names
     QString cookiesFile;          // a cookies.txt file read at the start of each run; empty: none
+    QString checksumsFile;        // checksums to verify files by, read at the start of each run; empty: none
     std::shared_ptr<const HeaderRules> headers; // extra request headers; null: none
 };
 

@@ -1,6 +1,7 @@
 #include "engine/downloadurl.h"
 
 #include "engine/bodyhash.h"
+#include "engine/checksums.h"
 #include "engine/freespace.h"
 #include "engine/linememory.h"
 #include "engine/outputname.h"
@@ -29,11 +30,12 @@ constexpr QLatin1StringView kShareDomain("dropbox.com");
 // Writes the body into the transfer file and turns the client's events into reports.
 class DownloadSink final : public FetchSink {
 public:
-    // create: makes the transfer file when it is not open yet once a body begins.
+    // create: makes the transfer file when it is not open yet once a body begins. digests: the checksums
+    // of the body, when it is checked.
     DownloadSink(RunContext& run, const DownloadOptions& options, TransferFile& file, LineMemory& memory,
-                 TransferBoard::Slot& slot, std::function<bool()> create)
+                 TransferBoard::Slot& slot, std::function<bool()> create, BodyDigests* digests)
         : m_run(run), m_options(options), m_file(file), m_memory(memory), m_slot(slot),
-          m_create(std::move(create)) {}
+          m_create(std::move(create)), m_digests(digests) {}
 
     bool begin(const BodyStart& start) override {
         m_error.clear();
@@ -56,12 +58,16 @@ public:
         m_offset = start.offset;
         if (m_memory.wantsHash(start))
             m_hash.emplace();
+        if (m_digests)
+            m_digests->begin(m_file.path(), start.offset);
         m_memory.partBegun(m_file.path(), start);
         return true;
     }
     bool write(const char* data, size_t size) override {
         if (m_hash)
             m_hash->add(data, size);
+        if (m_digests)
+            m_digests->add(data, size);
         return m_file.write(data, size);
     }
     QString writeError() const override { return m_error.isEmpty() ? m_file.error() : m_error; }
@@ -115,6 +121,7 @@ private:
     TransferBoard::Slot& m_slot;
     std::function<bool()> m_create;
     std::optional<BodyHash> m_hash;
+    BodyDigests* m_digests;
     std::optional<BodyStart> m_start;
     std::optional<BodyStart> m_split;
     int m_pieces = 1;
@@ -152,6 +159,7 @@ struct LineOutcome {
     int pieces = 0;        // the file came in this many pieces at once (0: over one connection)
     bool fellBack = false; // its pieces disagreed, and it came over one connection
     std::vector<PieceRange> partPieces; // of partLeft written in pieces: the ranges still to fetch
+    QString verified; // the kind of checksum the body matched ("sha256"), empty when none was asked
     // Replies read from reused HTTP/1.1 connections, waiting for their verdict.
     std::vector<std::shared_ptr<const ReplyTicket>> unconfirmed;
 };
@@ -307,7 +315,7 @@ FetchResult resultOf(const PiecesOutcome& po, const Pieced& pieced) {
 // verify, the body checks that file instead (replaceIfDiffers), asked for whole and unconditionally.
 Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, const QString& targetPath,
                            FetchRequest request, LineMemory& memory, TransferBoard::Slot& slot,
-                           const QString* verify) {
+                           const BodyCheck& check, const QString* verify) {
     memory.recall();
     bool known = false;
     NameClaims::Reservation names = verify ? run.state.names.reserve(targetPath, true)
@@ -347,6 +355,7 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
     std::optional<BodyStart> started;
     std::vector<PieceRange> piecesMissing;
     qint64 piecesReceived = 0;
+    std::optional<BodyDigests> digests;
     while (true) {
         if (pieced) {
             const PiecesOutcome po = co_await fetchInPieces(run, options, request, file, memory, slot,
@@ -367,11 +376,18 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
             started = pieced->body;
             piecesMissing = po.missing;
             memory.piecesLeft(po.missing);
+            // Pieces arrive out of order: a file to check is read once, whole, when they are all in.
+            if (po.ok && check.active()) {
+                digests.emplace(check.kinds());
+                digests->begin(file.path(), pieced->body.total);
+            }
             break;
         }
         if (!file.isOpen() && !late && !create())
             co_return failed(file.error());
-        DownloadSink sink(run, options, file, memory, slot, create);
+        if (check.active())
+            digests.emplace(check.kinds());
+        DownloadSink sink(run, options, file, memory, slot, create, digests ? &*digests : nullptr);
         sink.splitInto(request.resumeFrom == 0 && request.ifChanged.empty() ? pieces : 1);
         result = co_await Fetch(request, sink);
         if (sink.split()) {
@@ -444,6 +460,20 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
         o.ok = true;
         co_return o;
     }
+    // A body that is not the one published never takes a file's name, nor stays to be continued.
+    if (digests) {
+        const QString serverName =
+            options.serverNames
+                ? ServerOutputName(result.body.contentDisposition, result.body.address, options.keepUnicode)
+                : QString();
+        const QString name = serverName.isEmpty() ? QFileInfo(targetPath).fileName() : serverName;
+        if (std::optional<QString> wrong = check.check(name, *digests, o.verified)) {
+            QFile::remove(file.path());
+            memory.forgetPart();
+            o.error = std::move(*wrong);
+            co_return o;
+        }
+    }
     if (verify)
         co_return unconfirmed(replaceIfDiffers(file, memory, result, hash, *verify));
     const qint64 size = pieced ? pieced->body.total : file.size();
@@ -471,6 +501,15 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
     if (options.serverNames)
         slot.rename(o.finalFile.mid(o.finalFile.lastIndexOf(QLatin1Char('/')) + 1));
     co_return o;
+}
+
+// The outcome shown on a line's row as it ends: a verified file says so.
+const char* finishText(LineRecord::Outcome outcome, bool verified) {
+    if (verified && outcome == LineRecord::Outcome::Downloaded)
+        return "downloaded, verified";
+    if (verified && outcome == LineRecord::Outcome::Resumed)
+        return "resumed, verified";
+    return OutcomeText(outcome);
 }
 
 // The host and port a line asks, the key of its waits and limits, and whether it asks over TLS.
@@ -525,7 +564,7 @@ Task<void> tellBarredHosts(RunContext& run, const ConnectionPool* connections) {
 // The attempts of one line: again after a failure that may pass, with "Retry Failed Downloads".
 Task<LineOutcome> attemptLine(RunContext& run, const DownloadOptions& options, const QString& targetPath,
                               FetchRequest request, LineMemory& memory, TransferBoard::Slot& slot,
-                              int& attempts, const QString* verify = nullptr) {
+                              const BodyCheck& check, int& attempts, const QString* verify = nullptr) {
     const Host host = hostOf(request.url);
     const ConnectionPool* const connections = request.connections;
     const int maxAttempts = options.retryFailed ? 4 : 1;
@@ -547,7 +586,7 @@ Task<LineOutcome> attemptLine(RunContext& run, const DownloadOptions& options, c
         slot.setState(JobState::Connecting);
         co_await run.state.scheduler->loopFor(host.key, host.secure).enter();
         request.ownConnection = verify || (connections && connections->barred(host.key));
-        outcome = co_await transfer(run, options, targetPath, request, memory, slot, verify);
+        outcome = co_await transfer(run, options, targetPath, request, memory, slot, check, verify);
         turn = {};
         co_await tellBarredHosts(run, connections);
         if (outcome.multiplexed)
@@ -576,11 +615,17 @@ void noteHistory(RunContext& run, const LineRecord& record) {
         run.state.record->noteHistory(HistoryEntryOf(record, run.state.folder));
 }
 
+void appendNote(LineRecord& record, const QString& note) {
+    record.note += (record.note.isEmpty() ? QString() : QStringLiteral("; ")) + note;
+}
+
 // What became of the line, as the record says, into the counters (unless a held line's success was
 // counted already), the report, the host and the Error Log. The Error Log and the error box wait for the
 // window, so they are made from the run's own thread while the loop drives the other transfers.
 Task<void> reportLine(RunContext& run, LineRecord record, QString requestUrl, bool counted = false) {
     RunCounters& counters = run.state.counters;
+    if (Succeeded(record.outcome) && !record.verified.isEmpty())
+        appendNote(record, QStringLiteral("verified (%1)").arg(record.verified));
     noteHistory(run, record);
     if (Succeeded(record.outcome)) {
         if (!counted)
@@ -608,10 +653,6 @@ void setAside(const QString& path) {
         QFile::remove(path);
 }
 
-void appendNote(LineRecord& record, const QString& note) {
-    record.note += (record.note.isEmpty() ? QString() : QStringLiteral("; ")) + note;
-}
-
 // The check of a held line: its body fetched again on a connection of its own, checked against saved.
 Task<LineOutcome> checkAgain(RunContext& run, const HeldLines::Line& held, const QString& saved,
                              int& attempts) {
@@ -619,10 +660,12 @@ Task<LineOutcome> checkAgain(RunContext& run, const HeldLines::Line& held, const
     LineMemory memory(run.state.record, held.options.skipUnchanged, held.options.resume,
                       held.options.saveFolder, held.requestUrl, held.memoryTarget);
     TransferBoard::Slot slot(run.state.board, held.record.lineNumber, held.outputName);
+    const std::shared_ptr<const ChecksumList> sums = run.state.checksums;
+    const BodyCheck check{SplitLineDigest(held.record.line).digest, sums.get(), run.state.checksumsError};
     LineOutcome o =
         co_await attemptLine(run, held.options, targetPath, requestFor(run, held.options, held.requestUrl),
-                             memory, slot, attempts, &saved);
-    slot.finish(OutcomeText(o.ok ? held.record.outcome : LineRecord::Outcome::Failed));
+                             memory, slot, check, attempts, &saved);
+    slot.finish(finishText(o.ok ? held.record.outcome : LineRecord::Outcome::Failed, !o.verified.isEmpty()));
     co_return o;
 }
 
@@ -640,6 +683,7 @@ Task<LineRecord> fetchAgain(RunContext& run, HeldLines::Line& held) {
             record.outcome = LineRecord::Outcome::Downloaded;
         record.status = outcome.status;
         record.bytes = outcome.bytes;
+        record.verified = outcome.verified;
         appendNote(record,
                    outcome.replaced
                        ? QStringLiteral("fetched again on a new connection after stray bytes on a kept "
@@ -652,6 +696,7 @@ Task<LineRecord> fetchAgain(RunContext& run, HeldLines::Line& held) {
     if (!saved.isEmpty() && record.outcome != LineRecord::Outcome::Unchanged)
         setAside(saved);
     record.finalFile.clear();
+    record.verified.clear();
     record.outcome = outcome.cut || run.state.StopRequested.load() ? LineRecord::Outcome::Stopped
                                                                    : LineRecord::Outcome::Failed;
     record.error = (outcome.error.isEmpty() ? QStringLiteral("Transfer stopped") : outcome.error) +
@@ -679,7 +724,8 @@ Task<void> SettleHeldLines(RunContext& run, bool runEnded) {
 }
 
 QString RequestUrlFor(const QString& line) {
-    QString url = line;
+    // A checksum in the fragment is the line's own; it would also end up behind a "?dl=1" added below.
+    QString url = SplitLineDigest(line).line;
     const QString lower = line.toLower();
     if (lower.contains(kShareDomain)) {
         if (lower.endsWith(QLatin1StringView("?dl=0")))
@@ -747,6 +793,11 @@ Task<LineOutcome> attemptsOf(RunContext& run, const QString& line, qsizetype lin
     // The pool and the logins live while the run does; the line keeps them for its attempts.
     const std::shared_ptr<const ConnectionPool> connections = run.state.connections;
     const std::shared_ptr<const SiteLogins> logins = run.state.logins;
+    const std::shared_ptr<const ChecksumList> sums = run.state.checksums;
+    const LineDigest own = SplitLineDigest(line);
+    if (!own.malformed.isEmpty())
+        co_return failed(QStringLiteral("not a checksum: %1").arg(own.malformed));
+    const BodyCheck check{own.digest, sums.get(), run.state.checksumsError};
     // A line the user paused and resumed goes on where it stopped, whatever "Resume" says.
     LineMemory memory(run.state.record, options.skipUnchanged,
                       options.resume || continues || run.continueParts, options.saveFolder, l.requestUrl,
@@ -758,7 +809,7 @@ Task<LineOutcome> attemptsOf(RunContext& run, const QString& line, qsizetype lin
     ++run.state.counters.Downloading;
     l.counted = true;
     LineOutcome o = co_await attemptLine(run, options, targetPath, requestFor(run, options, l.requestUrl),
-                                         memory, *l.slot, l.attempts);
+                                         memory, *l.slot, check, l.attempts);
     if (o.ok && !o.unconfirmed.empty())
         l.held =
             HeldLines::Line{{}, std::move(o.unconfirmed), l.requestUrl, options, outputName, memoryTarget};
@@ -878,6 +929,7 @@ Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineN
                                                    : LineRecord::Outcome::Downloaded;
         if (outcome.resumedFrom > 0)
             appendNote(record, QStringLiteral("continued from byte %1").arg(outcome.resumedFrom));
+        record.verified = outcome.verified;
     } else {
         if (outcome.error.isEmpty())
             outcome.error = QStringLiteral("Transfer stopped");
@@ -891,7 +943,7 @@ Task<void> LineJob(RunContext& run, QString line, bool parallel, qsizetype lineN
         l.slot->setState(record.outcome == LineRecord::Outcome::Stopped  ? JobState::Stopped
                          : record.outcome == LineRecord::Outcome::Failed ? JobState::Failed
                                                                          : JobState::Done);
-        l.slot->finish(OutcomeText(record.outcome));
+        l.slot->finish(finishText(record.outcome, !record.verified.isEmpty()));
     }
     l.slot.reset();
     record.seconds = clock.elapsed() / 1000.0;

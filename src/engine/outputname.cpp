@@ -1,5 +1,6 @@
 #include "engine/outputname.h"
 
+#include "engine/checksums.h"
 #include "text/trim.h"
 
 #include <QList>
@@ -104,7 +105,8 @@ QString FilterOutputName(const QString& raw, bool keepUnicode) {
 }
 
 QString MakeOutputName(const QString& line, bool fullUrl, bool includeParameters, bool keepUnicode) {
-    QString s = line;
+    // A checksum in the line's fragment is the line's, never a part of its file's name.
+    QString s = SplitLineDigest(line).line;
     if (includeParameters) {
         s.replace(QLatin1Char('?'), QLatin1Char('-'));
     } else if (const qsizetype q = s.indexOf(QLatin1Char('?')); q >= 0) {

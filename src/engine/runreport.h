@@ -28,7 +28,8 @@ struct LineRecord {
     double seconds = 0;
     int attempts = 0; // 0 for a line that a stop skipped
     QString error;
-    QString note; // what the user should know of a line that was downloaded all the same
+    QString note;     // what the user should know of a line that was downloaded all the same
+    QString verified; // the checksum the saved file matched ("sha256"), empty when none was asked
 };
 
 // "downloaded", "failed", "stopped", "unchanged", "resumed" or "cancelled", as the report and the command

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/checksums.h"
 #include "engine/connectionpool.h"
 #include "engine/downloadrecord.h"
 #include "engine/fetchcaches.h"
@@ -67,6 +68,10 @@ struct RunState {
     std::shared_ptr<DownloadRecord> record;
     // The cookies and extra headers of the run, set by the driver before the first line; null: none.
     std::shared_ptr<const SiteLogins> logins;
+    // The checksums the run's files are verified against, read by the driver at the run's start; null:
+    // none. checksumsError: the file could not be read then.
+    std::shared_ptr<const ChecksumList> checksums;
+    QString checksumsError;
     // Kept from run to run: a new run trusts the same roots and talks to the same hosts.
     FetchCaches caches;
 };

@@ -7,10 +7,12 @@
 #include "app/runtally.h"
 #include "app/urllistfile.h"
 #include "app/useragents.h"
+#include "engine/checksums.h"
 #include "engine/downloader.h"
 #include "makerconfig.h"
 #include "ui/appicons.h"
 #include "ui/changesview.h"
+#include "ui/checksumsdialog.h"
 #include "ui/cookiesdialog.h"
 #include "ui/desktop.h"
 #include "ui/errortext.h"
@@ -164,6 +166,8 @@ void TAppForm::buildMenus() {
                           CommandIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
     SaveURLList1 = action(file, "SaveURLList1", QStringLiteral("&Save URL List..."),
                           CommandIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
+    VerifywithChecksums1 = action(file, "VerifywithChecksums1", QStringLiteral("&Verify with Checksums..."),
+                                  CommandIcon(QStringLiteral("security-high"), QStyle::SP_DialogApplyButton));
     file->addSeparator();
     RetryFailedLines1 = action(file, "RetryFailedLines1", QStringLiteral("&Retry Failed Lines"),
                                CommandIcon(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
@@ -453,6 +457,7 @@ void TAppForm::connectHandlers() {
     on(ExpandRanges1, &QAction::triggered, &TAppForm::ExpandRanges1Click);
 
     on(Cookies1, &QAction::triggered, &TAppForm::Cookies1Click);
+    on(VerifywithChecksums1, &QAction::triggered, &TAppForm::VerifywithChecksums1Click);
     on(Headers1, &QAction::triggered, &TAppForm::Headers1Click);
     on(ResettoDefaults1, &QAction::triggered, &TAppForm::ResetToDefaults1Click);
     on(OnlineHelp1, &QAction::triggered, &TAppForm::OnlineHelp1Click);
@@ -646,11 +651,28 @@ void TAppForm::BitBtn1Click() {
         return;
     }
 
+    if (!checksumsReadable())
+        return;
     ensureProxyPassword();
     run.start();
     showRunPhase();
     // A sequential run shows the bar for its files; a multi-threaded one shows its counters instead.
     ProgressBar1->setVisible(!multiThreaded());
+}
+
+// Verifying was asked for: a run whose checksums file cannot be read would check nothing, so it does not
+// start, and the user is told why.
+bool TAppForm::checksumsReadable() {
+    const QString path = m_session->options().text(app::Option::ChecksumsFile);
+    QString reason;
+    if (path.isEmpty() || engine::LoadChecksums(path, reason))
+        return true;
+    m_desktop->message(this, Desktop::Icon::Warning, QStringLiteral("Verify with Checksums"),
+                       QStringLiteral("Cannot read the checksums file %1: %2\n\nChoose another in File > "
+                                      "Verify with Checksums..., or clear it there to download without "
+                                      "checking.")
+                           .arg(path, reason));
+    return false;
 }
 
 // The start button's caption and state follow the run's phase.
@@ -715,6 +737,8 @@ void TAppForm::RetryFailedLines1Click() {
 }
 
 void TAppForm::startChosenLines(const QStringList& lines, const QString& folder, bool continueParts) {
+    if (!checksumsReadable())
+        return;
     ensureProxyPassword();
     m_session->run().startLines(lines, folder, continueParts);
     showRunPhase();
@@ -878,6 +902,11 @@ void TAppForm::OpenScheduler() {
 
 void TAppForm::Cookies1Click() {
     TCookiesForm form(*m_session, *m_desktop, this);
+    m_desktop->execModal(form);
+}
+
+void TAppForm::VerifywithChecksums1Click() {
+    TChecksumsForm form(*m_session, *m_desktop, this);
     m_desktop->execModal(form);
 }
 

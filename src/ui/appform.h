@@ -131,6 +131,7 @@ private:
     void setStatusText(const QString& text);
     void connectRun();
     void showRunPhase();
+    bool checksumsReadable(); // false, with a message, when a chosen checksums file cannot be read
 
     void BitBtn2Click();
     void BitBtn4Click();
@@ -154,6 +155,7 @@ private:
     void showRunAfterwards();
     void OpenScheduler();
     void Cookies1Click();
+    void VerifywithChecksums1Click();
     void Headers1Click();
     void ResetToDefaults1Click();
     void OnlineHelp1Click();
@@ -204,6 +206,7 @@ private:
     QAction* KeepNonASCIILetters1;
     QAction* Proxy1;
     QAction* Cookies1;
+    QAction* VerifywithChecksums1;
     QAction* Headers1;
     QAction* ResettoDefaults1;
     QAction* OnlineHelp1;

@@ -139,7 +139,8 @@ void TransfersModel::showRecords(QList<engine::LineRecord> records, const QStrin
         }
         if (engine::Succeeded(rec.outcome) || rec.bytes > 0)
             r.received = engine::Succeeded(rec.outcome) && r.size >= 0 ? r.size : rec.bytes + rec.resumedFrom;
-        const QString outcome = QString::fromLatin1(engine::OutcomeText(rec.outcome));
+        const QString outcome = QString::fromLatin1(engine::OutcomeText(rec.outcome)) +
+                                (rec.verified.isEmpty() ? QString() : QStringLiteral(", verified"));
         r.status = rec.error.isEmpty() ? outcome : outcome + QStringLiteral(": ") + rec.error;
         if (rec.outcome == engine::LineRecord::Outcome::Stopped && rec.error == QLatin1StringView("Paused")) {
             r.state = engine::JobState::Paused;

@@ -321,6 +321,25 @@ TEST_F(CommandLineRun, CookiesAndHeadersReachTheLinesHostOnly) {
     EXPECT_TRUE(missing.err.contains(files.file("none.txt"))) << missing.err.toStdString();
 }
 
+// --checksums: a file that cannot be read stops the run before it starts, with the reason; a file that
+// matches is said verified on its line.
+TEST_F(CommandLineRun, ChecksumsAreReadBeforeTheRunAndVerifiedFilesSaySo) {
+    server.route("/v/", [](const Request&, Connection& c) { c.respond("HTTP/1.1 200 OK", "abc"); });
+    files.write("list.txt", url("/v/a.txt").toUtf8());
+    const Captured missing = runIn(
+        {"--download", files.file("list.txt"), "--folder", folder.path(), "--checksums", files.file("none")});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_TRUE(missing.err.startsWith("ornivex: cannot read checksums file " + files.file("none") + ": "))
+        << missing.err.toStdString();
+    EXPECT_EQ(server.requestCount(), 0);
+
+    files.write("SHA256SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a.txt\n");
+    const Captured verified = runIn({"--download", files.file("list.txt"), "--folder", folder.path(),
+                                     "--checksums", files.file("SHA256SUMS")});
+    EXPECT_EQ(verified.code, 0) << verified.err.toStdString();
+    EXPECT_TRUE(verified.err.contains("(verified (sha256))")) << verified.err.toStdString();
+}
+
 TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
     QString error;
     const std::optional<app::CommandLine> none = app::ParseCommandLine({"--download", "x"}, error);
@@ -350,7 +369,7 @@ TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
         }
         EXPECT_TRUE(runIn({"--help"}).out.contains(flag)) << row.commandLine;
     }
-    EXPECT_EQ(flags, 17);
+    EXPECT_EQ(flags, 18);
 }
 
 // Web addresses alone open the window with them; anything else is the command line, as before.

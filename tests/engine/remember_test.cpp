@@ -6,6 +6,7 @@
 #include "enginefixture.h"
 #include "syscallfaults.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -605,6 +606,53 @@ TEST_F(Remember, ARetryContinuesTheCutAttempt) {
     EXPECT_EQ(resource.served.load(), qint64(body.size()));
     EXPECT_EQ(dir.entries(), QStringList{"f.bin"});
     EXPECT_EQ(dir.read("f.bin"), QByteArray::fromStdString(body));
+}
+
+// A continued body is verified over the whole file, the part's bytes first: a digest of what this run
+// fetched alone fails, and what failed is neither kept nor continued.
+TEST_F(Remember, AContinuedBodyIsVerifiedOverTheWholeFile) {
+    use(false, true);
+    const std::string body = randomBytes(200000, 12);
+    const auto sha256 = [](const std::string& bytes) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex();
+    };
+    struct Case {
+        const char* name;
+        QByteArray digest;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"the whole file's", sha256(body), Outcome::Resumed},
+        {"the continued bytes' alone", sha256(body.substr(120000)), Outcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.clear();
+        QFile::remove(run.recordPath);
+        options.update([](auto& o) { o.checksumsFile.clear(); });
+        resource.set(body, "\"v1\"");
+        resource.cutAt = 120000;
+        EXPECT_EQ(runOnce().outcome, Outcome::Failed);
+        ASSERT_EQ(dir.entries(), QStringList{"f.bin.part"});
+
+        records.write("SUMS", c.digest + "  f.bin\n");
+        options.update([this](auto& o) { o.checksumsFile = records.file("SUMS"); });
+        resource.served = 0;
+        const engine::LineRecord r = runOnce();
+        EXPECT_EQ(r.outcome, c.outcome) << r.error.toStdString();
+        EXPECT_EQ(resource.served.load(), qint64(body.size()) - 120000);
+        if (c.outcome == Outcome::Resumed) {
+            EXPECT_EQ(r.verified, "sha256");
+            EXPECT_EQ(dir.read("f.bin"), QByteArray::fromStdString(body));
+            continue;
+        }
+        EXPECT_EQ(r.error, "checksum mismatch: expected " + c.digest + ", got " + sha256(body));
+        EXPECT_EQ(dir.entries(), QStringList{});
+        options.update([](auto& o) { o.checksumsFile.clear(); });
+        resource.served = 0;
+        EXPECT_EQ(runOnce().outcome, Outcome::Downloaded);
+        EXPECT_EQ(resource.served.load(), qint64(body.size()));
+    }
 }
 
 // STOP in the middle of a transfer, twice, and the third run still makes the file whole, byte for byte.

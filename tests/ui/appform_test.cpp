@@ -3,9 +3,12 @@
 
 #include "app/desktopfolder.h"
 #include "formfixture.h"
+#include "ui/checksumsdialog.h"
 #include "ui/cookiesdialog.h"
 #include "ui/headersdialog.h"
+#include "ui/visiblecaption.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -104,7 +107,7 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
             EXPECT_FALSE(item->icon().pixmap(16).isNull());
         }
     }
-    EXPECT_EQ(items, 49);
+    EXPECT_EQ(items, 50);
 }
 
 // Each switch of the Options menu shows whether it is on by its check mark alone, as in any menu: no icon
@@ -472,6 +475,61 @@ TEST_F(AppFormTest, TheCookiesDialogRefusesAFileThatCannotBeRead) {
         }
     }
     desktop.onModal = nullptr;
+}
+
+// File > "Verify with Checksums..." keeps a file that can be read (empty turns verifying off), and a run
+// whose file went away meanwhile does not start.
+TEST_F(AppFormTest, TheChecksumsFileIsChosenInItsDialogAndARunNeedsItReadable) {
+    startForm();
+    QAction* item = action("VerifywithChecksums1");
+    QMenu* file = form().menuBar()->actions().constFirst()->menu();
+    ASSERT_TRUE(file->actions().contains(item));
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(file);
+    bool named = false;
+    for (int i = 0; i < menu->childCount(); ++i)
+        if (menu->child(i)->object() == item)
+            named = menu->child(i)->text(QAccessible::Name) == ui::VisibleCaption(item->text());
+    EXPECT_TRUE(named);
+
+    saveDir.write(QStringLiteral("SHA256SUMS"),
+                  "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  empty.bin\n");
+    saveDir.write(QStringLiteral("notes.txt"), "no checksums here\n");
+    const QString sums = saveDir.file(QStringLiteral("SHA256SUMS"));
+    struct Case {
+        QString typed;
+        bool accepted;
+        QString kept;
+    };
+    const Case cases[] = {
+        {u' ' + sums + u' ', true, sums},
+        {saveDir.file(QStringLiteral("none")), false, sums},
+        {saveDir.file(QStringLiteral("notes.txt")), false, sums},
+        {QString(), true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        desktop.clear();
+        bool accepted = false;
+        desktop.onModal = [&](QDialog& dialog) {
+            auto& checksums = dynamic_cast<ui::TChecksumsForm&>(dialog);
+            checksums.Edit1->setText(c.typed);
+            checksums.accept();
+            accepted = checksums.result() == QDialog::Accepted;
+        };
+        item->trigger();
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(desktop.messages().size(), c.accepted ? 0u : 1u);
+        EXPECT_EQ(form().session().options().shared().snapshot().checksumsFile, c.kept);
+        EXPECT_EQ(setting("ChecksumsFile"), c.kept);
+    }
+    desktop.onModal = nullptr;
+
+    form().session().options().setText(app::Option::ChecksumsFile, saveDir.file(QStringLiteral("gone")));
+    desktop.clear();
+    QTest::mouseClick(widget<QPushButton>("BitBtn1"), Qt::LeftButton);
+    EXPECT_FALSE(form().session().run().going());
+    ASSERT_EQ(desktop.messages().size(), 1u);
+    EXPECT_TRUE(desktop.messages()[0].text.startsWith(QStringLiteral("Cannot read the checksums file ")));
 }
 
 TEST_F(AppFormTest, BrowseAddsAFinalSeparatorAndRemembersTheLastChosenFolder) {

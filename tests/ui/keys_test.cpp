@@ -63,8 +63,9 @@ void ExpectControlMnemonicsApart(QWidget& window, const QStringList& unmarked) {
 TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
     const std::vector<std::pair<QString, QStringList>> menus = {
         {"File",
-         {"Clear URL List", "Load URL List...", "Save URL List...", "Retry Failed Lines",
-          "Save Run Report...", "Show Changes...", "History...", "URL Grabber...", "Scheduler...", "Exit"}},
+         {"Clear URL List", "Load URL List...", "Save URL List...", "Verify with Checksums...",
+          "Retry Failed Lines", "Save Run Report...", "Show Changes...", "History...", "URL Grabber...",
+          "Scheduler...", "Exit"}},
         {"Edit", {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All", "Expand Ranges..."}},
         {"Options",
          {"Display Settings", "Retry Failed Downloads", "Keep Connections Open", "Simultaneous Downloads...",
