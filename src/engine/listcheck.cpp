@@ -334,7 +334,7 @@ QByteArray CheckCsvRow(const CheckedLine& c) {
     return QByteArray::number(c.lineNumber) + ',' + RunReport::csvField(c.address) + ',' +
            RunReport::csvField(status) + ',' + RunReport::csvField(c.finalAddress) + ',' +
            (c.size >= 0 ? QByteArray::number(c.size) : QByteArray()) + ',' +
-           RunReport::csvField(c.contentType) + ',' + (c.status ? (c.resumable ? "yes" : "no") : "") + ',' +
+           RunReport::csvField(c.contentType) + ',' + (c.dead ? "" : (c.resumable ? "yes" : "no")) + ',' +
            RunReport::csvField(c.serverName) + ',' + RunReport::csvField(c.flagsText()) + "\r\n";
 }
 

@@ -135,7 +135,7 @@ TEST_F(CommandLineRun, CheckPrintsARowPerLineAndSavesNothing) {
                          url("/file/a.zip") + ",200," + url("/file/a.zip") +
                          ",7,application/zip,yes,a.zip,\r\n"
                          "3," +
-                         url("/gone") + ",HTTP/1.1 404 Not Found," + url("/gone") + ",,,,,dead\r\n");
+                         url("/gone") + ",404," + url("/gone") + ",,,,,dead\r\n");
     EXPECT_TRUE(c.err.startsWith("2 lines: 1 dead, 0 HTML instead of a file, 0 duplicates; 7 B known"))
         << c.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(unmade));
