@@ -76,10 +76,8 @@ QString Usage() {
     add(QStringLiteral("--expand"),
         "turn [1-10], [001-120], [a-z], [0-100:5], {a,b} in LIST into their lines");
     add(QStringLiteral("--check"),
-        "download nothing: ask every line about its file (HEAD, or its first byte where HEAD is refused) and "
-        "print a CSV row per line on standard output (status, final address, size, type, resumable, the "
-        "server's name, flags: dead, HTML instead of a file, same as line N) and a summary, with the total "
-        "size against the folder's free space, on standard error");
+        "download nothing: ask every line about its file (HEAD), print a CSV row per line (status, final "
+        "address, size, type, resumable, server name, flags) and a summary on standard error");
     return synopsis +
            QStringLiteral("\n"
                           "       ornivex --help | --version\n"
