@@ -337,11 +337,12 @@ TEST_P(Judge, DecidesWhatTheReplyIs) {
 INSTANTIATE_TEST_SUITE_P(Replies, Judge, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Judge, ABodyCarriesTheNameAndAddressItCameWith) {
-    const ReplyVerdict v =
-        JudgeReply(test::ReplyOfText("HTTP/1.1 200 OK\nContent-Disposition: attachment; filename=\"a.bin\""),
-                   hop("http://a.test/f", ""));
+TEST(Judge, ABodyCarriesTheNameAddressAndTypeItCameWith) {
+    const ReplyVerdict v = JudgeReply(test::ReplyOfText("HTTP/1.1 200 OK\nContent-Disposition: attachment; "
+                                                        "filename=\"a.bin\"\nContent-Type: application/zip"),
+                                      hop("http://a.test/f", ""));
     EXPECT_EQ(v.body.contentDisposition, QByteArray("attachment; filename=\"a.bin\""));
+    EXPECT_EQ(v.body.contentType, QByteArray("application/zip"));
     EXPECT_EQ(v.body.address, QStringLiteral("http://a.test/f"));
 }
 
