@@ -17,6 +17,7 @@
 #include "engine/checksums.h"
 #include "engine/cookiefile.h"
 #include "engine/downloader.h"
+#include "engine/listcheck.h"
 #include "engine/outputname.h"
 #include "engine/runcontext.h"
 #include "engine/savepath.h"
@@ -75,6 +76,9 @@ QString Usage() {
     add(QStringLiteral("--report FILE"), "write a CSV report of every line");
     add(QStringLiteral("--expand"),
         "turn [1-10], [001-120], [a-z], [0-100:5], {a,b} in LIST into their lines");
+    add(QStringLiteral("--check"),
+        "download nothing: ask every line about its file (HEAD), print a CSV row per line (status, final "
+        "address, size, type, resumable, server name, flags) and a summary on standard error");
     return synopsis +
            QStringLiteral("\n"
                           "       ornivex --help | --version\n"
@@ -95,7 +99,9 @@ QString Usage() {
                "\n"
                "Exit status: 0 every line downloaded, 1 any line failed or was stopped, 2 a usage error, an "
                "unreadable\n"
-               "list or folder or a report path that is refused, 130 after SIGINT, 143 after SIGTERM.\n");
+               "list or folder or a report path that is refused, 130 after SIGINT, 143 after SIGTERM. With "
+               "--check:\n"
+               "0 nothing flagged, 1 a line flagged, too little space or a stop.\n");
 }
 
 void print(std::FILE* to, const QString& text) {
@@ -182,6 +188,10 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
             c.expand = true;
             continue;
         }
+        if (a == u"--check") {
+            c.check = true;
+            continue;
+        }
         if (a == u"--proxy") {
             QString proxy;
             if (!value(proxy))
@@ -250,6 +260,10 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
         error = QStringLiteral("--download LIST is missing");
         return std::nullopt;
     }
+    if (c.check && c.report) {
+        error = QStringLiteral("--check writes its rows to standard output, not to --report");
+        return std::nullopt;
+    }
     return c;
 }
 
@@ -284,6 +298,58 @@ std::optional<QString> proxyPassword(const engine::ProxySettings& proxy, std::FI
         if (std::optional<QString> found = store->lookup(ProxySecretKey(proxy)); found && !found->isEmpty())
             return found;
     return AskTerminalPassword(QStringLiteral("Password for the proxy user %1: ").arg(proxy.user), err);
+}
+
+// --check: every line asked about its file, nothing saved; the rows on out as each line ends, in the
+// order they end, then the summary on err.
+int checkLines(const CommandLine& c, std::FILE* out, std::FILE* err) {
+    QString error;
+    std::atomic<bool> stop{false};
+    StopSignals stopSignals(stop);
+    engine::CheckSettings settings;
+    settings.network.proxy = c.proxy;
+    if (settings.network.proxy.needsPassword() && settings.network.proxy.password.isEmpty()) {
+        std::optional<QString> password = proxyPassword(settings.network.proxy, err);
+        if (!password) {
+            print(err, QStringLiteral("ornivex: the proxy needs the password of %1\n").arg(c.proxy.user));
+            return 2;
+        }
+        settings.network.proxy.password = std::move(*password);
+    }
+    CompactList list;
+    {
+        std::optional<QByteArray> bytes = readList(c.list, error);
+        if (!bytes) {
+            print(err, QStringLiteral("ornivex: ") + error + u'\n');
+            return 2;
+        }
+        list.assign(std::move(*bytes), QStringConverter::System);
+    }
+    if (c.expand)
+        expandList(list, err);
+    Options start = c.options;
+    if (start.saveFolder.isEmpty())
+        start.saveFolder = QDir::currentPath();
+    const SessionOptions sessionOptions(std::move(start));
+    settings.options = sessionOptions.shared().snapshot();
+    if (QString reason; !settings.options.cookiesFile.isEmpty() &&
+                        !engine::LoadCookieFile(settings.options.cookiesFile, 0, reason))
+        print(err, QStringLiteral(
+                       "ornivex: cannot read cookies file %1: %2; the lines are asked without cookies\n")
+                       .arg(settings.options.cookiesFile, reason));
+
+    const QByteArray header = engine::CheckCsvHeader();
+    WriteOut(out, header);
+    std::vector<engine::CheckedLine> lines = engine::CheckList(list, settings, stop);
+    for (const engine::CheckedLine& line : lines)
+        WriteOut(out, engine::CheckCsvRow(line));
+    engine::CheckSummary summary = engine::SummarizeCheck(lines, settings.options.saveFolder);
+    summary.stopped = stop.load();
+    print(err, summary.text() + u'\n');
+    int code = summary.flagged() || summary.stopped ? 1 : 0;
+    if (const int signal = stopSignals.caught())
+        code = 128 + signal;
+    return code;
 }
 
 int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err) {
@@ -458,6 +524,8 @@ int RunCommandLine(const QStringList& arguments, const QString& executablePath, 
             }
             return 0;
         }
+        if (c->check)
+            return checkLines(*c, out, err);
         return runLines(*c, executablePath, err);
     } catch (...) {
         // Only before the run (once it started, what fails ends at most a line): nothing was fetched.

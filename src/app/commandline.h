@@ -18,6 +18,7 @@ struct CommandLine {
     Options options;
     std::optional<QString> report; // none when not asked for
     bool expand = false;           // the list's ranges become their lines before the run
+    bool check = false;            // only ask every line about its file: a CSV on standard output
     engine::ProxySettings proxy;   // none unless --proxy chose one
     bool help = false;
     bool version = false;
@@ -28,7 +29,9 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
 
 // Runs the lines of the list through the download engine without a window: one line per finished line
 // and a summary on standard error. Exit codes: 0 every line downloaded, 1 any failed, 2 a usage error
-// or an unreadable list or folder. Reads and writes no settings.ini and no list.txt.
+// or an unreadable list or folder. Reads and writes no settings.ini and no list.txt. With --check the lines
+// are only asked about their files (CSV rows on out, a summary on err; 0 nothing flagged, 1 something
+// was), and nothing is saved.
 int RunCommandLine(const QStringList& arguments, const QString& executablePath, std::FILE* out,
                    std::FILE* err);
 

@@ -330,7 +330,7 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
                 BodyStart whole;
                 whole.total = part->total;
                 whole.validators = part->validators;
-                whole.acceptsRanges = true;
+                whole.ranges = true;
                 pieced = Pieced{whole, part->pieces};
             } else {
                 request.resumeFrom = file.size();

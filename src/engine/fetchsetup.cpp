@@ -28,7 +28,10 @@ bool SetUpFetch(const FetchRequest& request, Transfer& t, FetchHandle& handle) {
     if (!handle.curl)
         return false;
     t.curl = handle.curl.get();
-    t.decodeContent = request.decodeContent;
+    // A question about the file takes its bytes as sent: there is no body to decode.
+    t.decodeContent = request.decodeContent && request.probe == FetchRequest::Probe::None;
+    t.head = request.probe == FetchRequest::Probe::Head;
+    t.firstByte = request.probe == FetchRequest::Probe::FirstByte && request.resumeFrom == 0;
     char* const errorBuffer = handle.errorBuffer;
     std::unique_ptr<curl_slist, SlistDeleter>& headers = handle.headers;
     headers.reset(curl_slist_append(nullptr, kAccept));
@@ -85,8 +88,13 @@ bool SetUpFetch(const FetchRequest& request, Transfer& t, FetchHandle& handle) {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     if (t.resumeFrom > 0)
         curl_easy_setopt(c, CURLOPT_RANGE, range.constData());
-    // A continued body must be the server's own bytes, so it is asked for without content coding.
-    if (request.decodeContent && t.resumeFrom == 0) {
+    if (t.head)
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    if (t.firstByte)
+        curl_easy_setopt(c, CURLOPT_RANGE, "0-0");
+    // A continued body must be the server's own bytes, so it is asked for without content coding; so is
+    // a question about the file, whose length is then the file's own.
+    if (t.decodeContent && t.resumeFrom == 0) {
         // The header asks for compressed bodies; the decoding is done here, where the end of the
         // compressed stream is checked.
         curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);

@@ -184,6 +184,8 @@ Task<FetchResult> Fetch(FetchRequest request, FetchSink& sink) {
             (rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR || rc == CURLE_GOT_NOTHING);
     } else if (!t.response.complete || !t.decoder) {
         result.error = QStringLiteral("The connection closed before the end of the reply's headers");
+    } else if (t.head) {
+        result.ok = true; // no body came, and none was to come
     } else if (endedByCutTls(c, t, result.status)) {
         result.error =
             QStringLiteral("The TLS connection ended without its close message: the body may be cut");

@@ -71,6 +71,12 @@ struct FetchRequest {
     // hosts they name (a fetch with either follows its redirects itself and gives each hop only the
     // cookies and headers of its own host); null: none.
     const SiteLogins* logins = nullptr;
+    // Asks about the file rather than for it: Head sends HEAD, and no body comes; FirstByte asks for its
+    // first byte alone (Range: bytes=0-0), where a 206 that starts there is the answer and its
+    // Content-Range tells the file's length. Neither asks for a compressed body, and neither goes with
+    // resumeFrom.
+    enum class Probe { None, Head, FirstByte };
+    Probe probe = Probe::None;
 };
 
 // Where the final reply's body goes in the file, and what the server says of its version.
@@ -81,7 +87,8 @@ struct BodyStart {
     bool asSent = true;            // the body is stored as the server sent it (no content coding undone)
     QByteArray contentDisposition; // as sent, empty when none
     QString address;               // the reply came from, after redirects
-    bool acceptsRanges = false;    // the server takes ranges of this file (Accept-Ranges: bytes, a 206)
+    QByteArray contentType;        // as sent, empty when none
+    bool ranges = false;           // the server takes byte ranges: Accept-Ranges: bytes, or a 206 to one
 };
 
 // Receives what one GET produces. Called on the fetching thread.

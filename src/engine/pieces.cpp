@@ -15,7 +15,7 @@ namespace ornivex::engine {
 
 bool SplitsInto(const BodyStart& start, int pieces) {
     const bool named = start.validators.strongEtag() || !start.validators.lastModified.isEmpty();
-    return pieces > 1 && start.offset == 0 && start.asSent && start.acceptsRanges && named &&
+    return pieces > 1 && start.offset == 0 && start.asSent && start.ranges && named &&
            start.total >= pieces * kLeastPiece;
 }
 

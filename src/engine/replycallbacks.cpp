@@ -52,7 +52,8 @@ void readHeaders(CURL* c, Response& r) {
             r.twoLocations = true;
     }
     r.contentDisposition = lastHeaderValue(c, "Content-Disposition");
-    r.acceptRanges = lastHeaderValue(c, "Accept-Ranges").trimmed().toLower() == "bytes";
+    r.contentType = lastHeaderValue(c, "Content-Type");
+    r.acceptRanges = lastHeaderValue(c, "Accept-Ranges");
 }
 
 // Judges the response whose headers just ended and acts on the verdict.
@@ -68,6 +69,7 @@ void headersEnded(Transfer& t) {
     asked.resumeOf = t.resumeOf;
     asked.resumeTotal = t.resumeTotal;
     asked.decodeContent = t.decodeContent;
+    asked.firstByte = t.firstByte;
     char* address = nullptr;
     curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &address);
     asked.address = address ? QString::fromUtf8(address) : QString();

@@ -57,12 +57,12 @@ bool AsSent(const ReplyHeaders& r) {
     return r.contentEncoding.isEmpty() || r.contentEncoding.compare("identity", Qt::CaseInsensitive) == 0;
 }
 
-QString RejectReason(const ReplyHeaders& r, qint64 offset) {
+QString RejectReason(const ReplyHeaders& r, bool partAsked) {
     if (r.contentLengths.size() > 1)
         return QStringLiteral("The reply has conflicting Content-Length headers");
     if (!r.contentLengths.empty() && IsChunked(r))
         return QStringLiteral("The reply has both Content-Length and chunked Transfer-Encoding");
-    if (offset == 0 && (r.status == 206 || !r.contentRanges.empty()))
+    if (!partAsked && (r.status == 206 || !r.contentRanges.empty()))
         return QString::fromLatin1(r.statusLine) +
                QStringLiteral(": the server sent a part of the file where the whole file was asked for");
     return {};
@@ -141,10 +141,17 @@ ReplyVerdict JudgeReply(const ReplyHeaders& r, const ReplyAsked& asked) {
             return v;
         }
         v.body.offset = asked.resumeFrom;
+    } else if (asked.firstByte && status == 206) {
+        // The byte asked for, whose Content-Range tells the length of the whole file.
+        qint64 first = -1, last = 0;
+        if (r.contentRanges.size() != 1 ||
+            !ParseContentRange(r.contentRanges.front(), first, last, v.body.total) || first != 0)
+            return rejection(r, ": the server sent another part of the file than the one asked for");
     } else {
         v.body.total = WholeLength(r);
     }
-    v.rejected = RejectReason(r, v.body.offset);
+    const bool partAsked = status == 206 && (asked.resumeFrom > 0 || asked.firstByte);
+    v.rejected = RejectReason(r, partAsked);
     if (!v.rejected.isEmpty()) {
         v.kind = Kind::Rejected;
         v.body = BodyStart();
@@ -158,8 +165,9 @@ ReplyVerdict JudgeReply(const ReplyHeaders& r, const ReplyAsked& asked) {
     v.body.validators = r.validators;
     v.body.asSent = AsSent(r) || !asked.decodeContent;
     v.body.contentDisposition = r.contentDisposition;
+    v.body.contentType = r.contentType;
+    v.body.ranges = partAsked || r.acceptRanges.toLower().contains("bytes");
     v.body.address = asked.address;
-    v.body.acceptsRanges = r.acceptRanges || status == 206;
     return v;
 }
 

@@ -23,9 +23,10 @@ struct ReplyHeaders {
     std::vector<QByteArray> contentRanges;
     Validators validators;
     QByteArray contentDisposition;
+    QByteArray contentType;
+    QByteArray acceptRanges;
     bool twoLocations = false;    // two different Location headers
     bool connectionClose = false; // the server ends the connection after this reply
-    bool acceptRanges = false;    // Accept-Ranges: bytes
 };
 
 // What the request asked, and where the reply came from.
@@ -37,8 +38,9 @@ struct ReplyAsked {
     Validators resumeOf;
     qint64 resumeTotal = -1;
     bool decodeContent = true;
-    QString address; // the reply came from
-    QString nextHop; // the Location resolved against address; empty when none was sent
+    bool firstByte = false; // only the first byte (Range: bytes=0-0), to learn about the file
+    QString address;        // the reply came from
+    QString nextHop;        // the Location resolved against address; empty when none was sent
 };
 
 // What one reply's headers decide.
@@ -68,9 +70,9 @@ bool IsRedirect(long status);
 bool IsChunked(const ReplyHeaders& reply);
 // The body comes as the server stores it: no content coding, or "identity".
 bool AsSent(const ReplyHeaders& reply);
-// What makes a successful reply impossible to save whole; empty when nothing does. A continued body
-// (offset > 0) is a part by design.
-QString RejectReason(const ReplyHeaders& reply, qint64 offset);
+// What makes a successful reply impossible to save whole; empty when nothing does. A part that was asked
+// for (the rest of a body, the first byte) is a part by design.
+QString RejectReason(const ReplyHeaders& reply, bool partAsked);
 // "bytes FIRST-LAST/TOTAL" (TOTAL may be "*", then -1): false unless FIRST <= LAST < TOTAL.
 bool ParseContentRange(const QByteArray& value, qint64& first, qint64& last, qint64& total);
 // Whether a reply to a request for the rest of a body (asked.resumeFrom > 0) is that rest; total is the

@@ -11,7 +11,9 @@ bool startsFormula(const QByteArray& bytes) {
     return !bytes.isEmpty() && QByteArrayView("=+-@\t\r").contains(bytes.front());
 }
 
-QByteArray field(const QString& text) {
+} // namespace
+
+QByteArray RunReport::csvField(const QString& text) {
     QByteArray bytes = text.toUtf8();
     if (startsFormula(bytes))
         bytes.prepend('\'');
@@ -22,6 +24,10 @@ QByteArray field(const QString& text) {
     return bytes;
 }
 
+namespace {
+QByteArray field(const QString& text) {
+    return RunReport::csvField(text);
+}
 } // namespace
 
 void RunReport::clear() {

@@ -95,6 +95,8 @@ public:
     static QByteArray toCsv(const QList<LineRecord>& records);
     static QByteArray csvHeader();
     static QByteArray csvRow(const LineRecord& record);
+    // One field as the rows quote it (and with a leading ' where a spreadsheet would take a formula).
+    static QByteArray csvField(const QString& text);
     // Writes toCsv(records()) to path; on failure returns false and sets error.
     bool writeCsv(const QString& path, QString& error) const;
     // The lines of the records as "Show Changes..." lists them, as CSV like toCsv's.

@@ -12,6 +12,7 @@
 #include "makerconfig.h"
 #include "ui/appicons.h"
 #include "ui/changesview.h"
+#include "ui/checklistdialog.h"
 #include "ui/checksumsdialog.h"
 #include "ui/cookiesdialog.h"
 #include "ui/desktop.h"
@@ -181,6 +182,8 @@ void TAppForm::buildMenus() {
     ShowChanges1->setEnabled(false);
     History1 = action(file, "History1", QStringLiteral("H&istory..."),
                       CommandIcon(QStringLiteral("document-open-recent"), QStyle::SP_FileDialogDetailedView));
+    CheckList1 = action(file, "CheckList1", QStringLiteral("Chec&k List..."),
+                        CommandIcon(QStringLiteral("dialog-information"), QStyle::SP_MessageBoxInformation));
     file->addSeparator();
     URLGrabber1 = action(file, "URLGrabber1", QStringLiteral("URL &Grabber..."),
                          CommandIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
@@ -430,6 +433,7 @@ void TAppForm::connectHandlers() {
     on(SaveRunReport1, &QAction::triggered, &TAppForm::SaveRunReport1Click);
     on(ShowChanges1, &QAction::triggered, &TAppForm::ShowChanges1Click);
     on(History1, &QAction::triggered, &TAppForm::History1Click);
+    on(CheckList1, &QAction::triggered, &TAppForm::CheckList1Click);
 
     on(ClearURLList1, &QAction::triggered, &TAppForm::ClearUrlList);
     on(Button4, &QPushButton::clicked, &TAppForm::ClearUrlList);
@@ -755,6 +759,33 @@ void TAppForm::History1Click() {
     m_history->show();
     m_history->raise();
     m_history->activateWindow();
+}
+
+void TAppForm::CheckList1Click() {
+    // One check at a time; a check that ended gives way to a new one of the list as it is now.
+    if (m_checkList && m_checkList->running()) {
+        m_checkList->raise();
+        m_checkList->activateWindow();
+        return;
+    }
+    if (m_checkList)
+        m_checkList->close();
+    ensureProxyPassword();
+    engine::CheckSettings settings;
+    settings.options = m_session->options().shared().snapshot();
+    settings.network = m_session->run().network();
+    settings.network.proxy = m_session->proxy();
+    const engine::UrlList& list = m_session->list().lines();
+    QStringList lines;
+    const qsizetype count = list.count();
+    lines.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        lines << list.line(i).value_or(QString());
+    m_checkList = new CheckListDialog(lines, settings, *m_desktop, this);
+    m_checkList->setAttribute(Qt::WA_DeleteOnClose);
+    m_checkList->show();
+    m_checkList->raise();
+    m_checkList->activateWindow();
 }
 
 void TAppForm::DownloadAgain(const QStringList& addresses) {

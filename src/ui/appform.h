@@ -31,6 +31,7 @@ namespace ornivex::ui {
 
 class ClipboardWatch;
 class Desktop;
+class CheckListDialog;
 class HistoryDialog;
 class ListAppender;
 class ListMirror;
@@ -144,6 +145,9 @@ private:
     void ShowChanges1Click();
     // File > History...: opens the history beside the window, or brings it to the front.
     void History1Click();
+    // File > Check List...: asks every line of the list about its file beside the window, or brings the
+    // check going on to the front.
+    void CheckList1Click();
     // The history's "Download Again": the addresses not in the list are appended to it, and when no run
     // is going on, a run of just these lines starts.
     void DownloadAgain(const QStringList& addresses);
@@ -182,6 +186,8 @@ private:
     QAction* ShowChanges1;
     QAction* History1;
     QPointer<HistoryDialog> m_history;
+    QAction* CheckList1;
+    QPointer<CheckListDialog> m_checkList;
     RunView* m_runView = nullptr;
     QAction* URLGrabber1;
     QAction* Scheduler1;

@@ -119,6 +119,40 @@ TEST_F(CommandLineRun, DownloadsEveryLineAndReportsEachOne) {
     EXPECT_EQ(runIn({"--download", files.file("good.txt"), "--folder", folder.path()}).code, 0);
 }
 
+TEST_F(CommandLineRun, CheckPrintsARowPerLineAndSavesNothing) {
+    server.route("/file/", [](const Request& r, Connection& c) {
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nContent-Type: application/zip\r\n"
+                                 "Accept-Ranges: bytes\r\nConnection: close\r\n\r\n";
+        c.write(r.method == "HEAD" ? head : head + "1234567");
+    });
+    files.write("list.txt", (url("/file/a.zip") + "\r\n\r\n" + url("/gone") + "\r\n").toUtf8());
+    const QString unmade = folder.file("unmade");
+    const Captured c = runIn({"--download", files.file("list.txt"), "--folder", unmade, "--check"});
+
+    EXPECT_EQ(c.code, 1) << c.err.toStdString();
+    EXPECT_EQ(c.out, "line number,address,HTTP status,final address,size,type,resumable,server name,flags\r\n"
+                     "1," +
+                         url("/file/a.zip") + ",200," + url("/file/a.zip") +
+                         ",7,application/zip,yes,a.zip,\r\n"
+                         "3," +
+                         url("/gone") + ",404," + url("/gone") + ",,,,,dead\r\n");
+    EXPECT_TRUE(c.err.startsWith("2 lines: 1 dead, 0 HTML instead of a file, 0 duplicates; 7 B known"))
+        << c.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unmade));
+    for (const Request& r : server.requests()) // a 404 to HEAD is asked again for the first byte
+        EXPECT_TRUE(r.method == "HEAD" || r.header("Range") == "bytes=0-0") << r.target;
+
+    // Nothing flagged: 0; a check with a report is a usage error.
+    files.write("good.txt", url("/file/b.zip").toUtf8());
+    EXPECT_EQ(runIn({"--download", files.file("good.txt"), "--folder", folder.path(), "--check"}).code, 0);
+    EXPECT_TRUE(folder.entries().isEmpty());
+    const Captured withReport =
+        runIn({"--download", files.file("good.txt"), "--check", "--report", files.file("r.csv")});
+    EXPECT_EQ(withReport.code, 2);
+    EXPECT_TRUE(withReport.err.contains("--check writes its rows to standard output"))
+        << withReport.err.toStdString();
+}
+
 TEST_F(CommandLineRun, UsageErrorsAndHelp) {
     const struct {
         QStringList arguments;

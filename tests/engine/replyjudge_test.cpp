@@ -65,6 +65,13 @@ ReplyAsked resume(qint64 total = 10, const Validators& of = kV1) {
     return a;
 }
 
+// Asks for the first byte alone, to learn about the file.
+ReplyAsked firstByte() {
+    ReplyAsked a;
+    a.firstByte = true;
+    return a;
+}
+
 struct Expect {
     Kind kind;
     const char* rejected = ""; // the whole text
@@ -75,6 +82,7 @@ struct Expect {
     qint64 bodyLength = -1;
     bool asSent = true;
     const char* coding = "";
+    bool ranges = false;
 };
 
 struct JudgeCase {
@@ -168,6 +176,32 @@ const JudgeCase kCases[] = {
      "HTTP/1.1 200 OK\nContent-Length: 10\nContent-Encoding: Identity",
      {},
      {.kind = Kind::Body, .total = 10, .bodyLength = 10, .coding = "Identity"}},
+    {"WholeThatTakesRanges",
+     "HTTP/1.1 200 OK\nContent-Length: 10\nAccept-Ranges: Bytes",
+     {},
+     {.kind = Kind::Body, .total = 10, .bodyLength = 10, .ranges = true}},
+    // The first byte alone, asked to learn about the file: its Content-Range tells the whole length.
+    {"FirstByteTellsTheWholeLength",
+     "HTTP/1.1 206 Partial Content\nContent-Range: bytes 0-0/5000\nContent-Length: 1",
+     firstByte(),
+     {.kind = Kind::Body, .total = 5000, .bodyLength = 1, .ranges = true}},
+    {"FirstByteOfUntoldLength",
+     "HTTP/1.1 206 Partial Content\nContent-Range: bytes 0-0/*",
+     firstByte(),
+     {.kind = Kind::Body, .ranges = true}},
+    {"FirstByteAnsweredByAnotherPart",
+     "HTTP/1.1 206 Partial Content\nContent-Range: bytes 5-5/5000",
+     firstByte(),
+     {Kind::Rejected,
+      "HTTP/1.1 206 Partial Content: the server sent another part of the file than the one asked for"}},
+    {"FirstByteAnsweredByTheWhole",
+     "HTTP/1.1 200 OK\nContent-Length: 10\nAccept-Ranges: none",
+     firstByte(),
+     {.kind = Kind::Body, .total = 10, .bodyLength = 10}},
+    {"FirstByteWithConflictingLengths",
+     "HTTP/1.1 206 Partial Content\nContent-Range: bytes 0-0/5000\nContent-Length: 1\nContent-Length: 2",
+     firstByte(),
+     {Kind::Rejected, "The reply has conflicting Content-Length headers"}},
     // Replies that cannot be whole.
     {"TwoContentLengths",
      "HTTP/1.1 200 OK\nContent-Length: 10\nContent-Length: 12",
@@ -196,16 +230,16 @@ const JudgeCase kCases[] = {
     {"ContinuesRight",
      "HTTP/1.1 206 Partial Content\nContent-Range: bytes 5-9/10\nContent-Length: 5\nETag: \"v1\"",
      resume(),
-     {.kind = Kind::Body, .offset = 5, .total = 10, .bodyLength = 5}},
+     {.kind = Kind::Body, .offset = 5, .total = 10, .bodyLength = 5, .ranges = true}},
     {"ContinuesOfUnknownTotal",
      "HTTP/1.1 206 Partial Content\nContent-Range: bytes 5-9/*\nETag: \"v1\"",
      resume(-1),
-     {.kind = Kind::Body, .offset = 5}},
+     {.kind = Kind::Body, .offset = 5, .ranges = true}},
     {"ContinuesByDateWithAWeakEtag",
      "HTTP/1.1 206 Partial Content\nContent-Range: bytes 5-9/10\nETag: W/\"v1\"\nLast-Modified: Sat, 01 Jan "
      "2028 00:00:00 GMT",
      resume(10, {"W/\"v1\"", "Sat, 01 Jan 2028 00:00:00 GMT"}),
-     {.kind = Kind::Body, .offset = 5, .total = 10}},
+     {.kind = Kind::Body, .offset = 5, .total = 10, .ranges = true}},
     {"WrongStart",
      "HTTP/1.1 206 Partial Content\nContent-Range: bytes 4-9/10\nETag: \"v1\"",
      resume(),
@@ -292,6 +326,7 @@ TEST_P(Judge, DecidesWhatTheReplyIs) {
     EXPECT_EQ(v.bodyLength, e.bodyLength);
     EXPECT_EQ(v.body.asSent, e.asSent);
     EXPECT_EQ(v.contentCoding, QByteArray(e.coding));
+    EXPECT_EQ(v.body.ranges, e.ranges);
     if (v.kind == Kind::Body) {
         EXPECT_EQ(v.body.validators.etag, reply.validators.etag);
         EXPECT_EQ(v.body.validators.lastModified, reply.validators.lastModified);
@@ -302,11 +337,12 @@ TEST_P(Judge, DecidesWhatTheReplyIs) {
 INSTANTIATE_TEST_SUITE_P(Replies, Judge, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Judge, ABodyCarriesTheNameAndAddressItCameWith) {
-    const ReplyVerdict v =
-        JudgeReply(test::ReplyOfText("HTTP/1.1 200 OK\nContent-Disposition: attachment; filename=\"a.bin\""),
-                   hop("http://a.test/f", ""));
+TEST(Judge, ABodyCarriesTheNameAddressAndTypeItCameWith) {
+    const ReplyVerdict v = JudgeReply(test::ReplyOfText("HTTP/1.1 200 OK\nContent-Disposition: attachment; "
+                                                        "filename=\"a.bin\"\nContent-Type: application/zip"),
+                                      hop("http://a.test/f", ""));
     EXPECT_EQ(v.body.contentDisposition, QByteArray("attachment; filename=\"a.bin\""));
+    EXPECT_EQ(v.body.contentType, QByteArray("application/zip"));
     EXPECT_EQ(v.body.address, QStringLiteral("http://a.test/f"));
 }
 

@@ -45,6 +45,10 @@ inline engine::ReplyHeaders ReplyOfText(const QByteArray& text) {
             r.validators.lastModified = value;
         else if (name == "content-disposition")
             r.contentDisposition = value;
+        else if (name == "content-type")
+            r.contentType = value;
+        else if (name == "accept-ranges")
+            r.acceptRanges = value;
         else if (name == "content-length" &&
                  std::find(r.contentLengths.begin(), r.contentLengths.end(), value) == r.contentLengths.end())
             r.contentLengths.push_back(value);

@@ -3,6 +3,7 @@
 
 #include "app/expandranges.h"
 #include "formfixture.h"
+#include "ui/checklistdialog.h"
 #include "ui/expandrangesview.h"
 #include "ui/formurlgrabber.h"
 #include "ui/statuspanel.h"
@@ -58,8 +59,10 @@ TEST_F(AccessibilityTest, EveryControlOfTheWindowsHasAName) {
     preview.add(u"http://127.0.0.1/[a-9]"); // the list of lines left alone is shown
     ui::ExpandRangesView ranges(preview, &f);
     ranges.show();
-    for (QWidget* window :
-         {static_cast<QWidget*>(&f), static_cast<QWidget*>(grabber), static_cast<QWidget*>(&ranges)}) {
+    ui::CheckListDialog check({}, {}, f.desktop(), &f);
+    check.show();
+    for (QWidget* window : {static_cast<QWidget*>(&f), static_cast<QWidget*>(grabber),
+                            static_cast<QWidget*>(&ranges), static_cast<QWidget*>(&check)}) {
         SCOPED_TRACE(window->objectName().toStdString());
         QStringList unnamed;
         int seen = 0;

@@ -107,7 +107,7 @@ TEST_F(AppFormTest, MenuItemsShowIconsWhereverTheThemeHasNone) {
             EXPECT_FALSE(item->icon().pixmap(16).isNull());
         }
     }
-    EXPECT_EQ(items, 50);
+    EXPECT_EQ(items, 51);
 }
 
 // Each switch of the Options menu shows whether it is on by its check mark alone, as in any menu: no icon

@@ -3,6 +3,7 @@
 
 #include "app/expandranges.h"
 #include "formfixture.h"
+#include "ui/checklistdialog.h"
 #include "ui/expandrangesview.h"
 #include "ui/formurlgrabber.h"
 #include "ui/historydialog.h"
@@ -64,8 +65,8 @@ TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
     const std::vector<std::pair<QString, QStringList>> menus = {
         {"File",
          {"Clear URL List", "Load URL List...", "Save URL List...", "Verify with Checksums...",
-          "Retry Failed Lines", "Save Run Report...", "Show Changes...", "History...", "URL Grabber...",
-          "Scheduler...", "Exit"}},
+          "Retry Failed Lines", "Save Run Report...", "Show Changes...", "History...", "Check List...",
+          "URL Grabber...", "Scheduler...", "Exit"}},
         {"Edit", {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All", "Expand Ranges..."}},
         {"Options",
          {"Display Settings", "Retry Failed Downloads", "Keep Connections Open", "Simultaneous Downloads...",
@@ -102,6 +103,8 @@ TEST_F(KeysTest, EveryMenuAndItemHasAMnemonicOfItsOwnAndShowsItsCaption) {
     ExpectControlMnemonicsApart(ranges, {});
     ui::HistoryDialog history(QString(), f.desktop(), &f);
     ExpectControlMnemonicsApart(history, {});
+    ui::CheckListDialog check({}, {}, f.desktop(), &f);
+    ExpectControlMnemonicsApart(check, {});
 }
 
 TEST_F(KeysTest, TheControlsShowTheirCaptionsAndTheirLabelsLeadToTheirFields) {
