@@ -265,6 +265,7 @@ LineOutcome replaceIfDiffers(const TransferFile& file, LineMemory& memory, const
 struct Pieced {
     BodyStart body;
     std::vector<PieceRange> ranges;
+    bool reserved = false; // the first reply's body checked the free space and reserved the file's room
 };
 
 qint64 missingBytes(const std::vector<PieceRange>& ranges) {
@@ -282,8 +283,11 @@ Task<PiecesOutcome> fetchInPieces(RunContext& run, const DownloadOptions& option
                                   TransferBoard::Slot& slot, const Pieced& pieced, int connections) {
     PiecesOutcome failure;
     QString error;
-    if (!RoomFor(QFileInfo(file.path()).absolutePath(), missingBytes(pieced.ranges), error) ||
-        !file.reserve(pieced.body.total - file.size())) {
+    // A continued ".part" is checked here; a new one was when its first reply began (its room, reserved
+    // then, is no longer free).
+    if (!pieced.reserved &&
+        (!RoomFor(QFileInfo(file.path()).absolutePath(), missingBytes(pieced.ranges), error) ||
+         !file.reserve(pieced.body.total - file.size()))) {
         failure.error = error.isEmpty() ? file.error() : error;
         failure.missing = pieced.ranges;
         co_return failure;
@@ -331,7 +335,7 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
                 whole.total = part->total;
                 whole.validators = part->validators;
                 whole.ranges = true;
-                pieced = Pieced{whole, part->pieces};
+                pieced = Pieced{whole, part->pieces, false};
             } else {
                 request.resumeFrom = file.size();
                 request.resumeOf = part->validators;
@@ -391,7 +395,7 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
         sink.splitInto(request.resumeFrom == 0 && request.ifChanged.empty() ? pieces : 1);
         result = co_await Fetch(request, sink);
         if (sink.split()) {
-            pieced = Pieced{*sink.split(), SplitEvenly(sink.split()->total, pieces)};
+            pieced = Pieced{*sink.split(), SplitEvenly(sink.split()->total, pieces), true};
             continue;
         }
         hash = sink.hash();

@@ -66,6 +66,11 @@ struct Plan {
         retryAfterSec = retryAfter;
         end();
     }
+    // The board shows how many pieces are being fetched at this moment.
+    void showActive() {
+        job.slot.setPieces(
+            int(std::count_if(pieces.begin(), pieces.end(), [](const Piece& p) { return p.active; })));
+    }
     void report() {
         const qint64 total = job.body.total;
         job.slot.progress(received, total - had, had);
@@ -228,8 +233,10 @@ Task<void> connection(std::shared_ptr<Plan> plan, bool ownTurn) {
             p.closed = true; // nothing left for a connection still waiting for its turn
             break;
         }
+        p.showActive();
         co_await fetchPiece(p, size_t(index));
         p.pieces[size_t(index)].active = false;
+        p.showActive();
     }
 }
 

@@ -14,6 +14,7 @@ struct BoardEntry {
     std::atomic<qint64> received{0};
     std::atomic<const char*> outcome{""};
     std::atomic<JobState> state{JobState::Queued};
+    std::atomic<int> pieces{0};
     std::atomic<LineCommand> command{LineCommand::None};
 };
 
@@ -66,6 +67,10 @@ void TransferBoard::Slot::finish(const char* outcome) {
     m_entry->outcome.store(outcome, std::memory_order_relaxed);
 }
 
+void TransferBoard::Slot::setPieces(int pieces) {
+    m_entry->pieces.store(pieces, std::memory_order_relaxed);
+}
+
 void TransferBoard::Slot::setState(JobState state) {
     m_entry->state.store(state, std::memory_order_relaxed);
 }
@@ -115,6 +120,7 @@ std::vector<TransferView> TransferBoard::snapshot(std::chrono::milliseconds ling
         v.endedSeconds = ended ? std::chrono::duration<double>(now - e.ended).count() : 0;
         v.outcome = QString::fromLatin1(e.outcome.load(std::memory_order_relaxed));
         v.state = e.state.load(std::memory_order_relaxed);
+        v.pieces = e.pieces.load(std::memory_order_relaxed);
         return v;
     };
     std::vector<TransferView> views;

@@ -25,6 +25,7 @@ struct TransferView {
     double endedSeconds = 0; // how long ago it ended
     QString outcome;         // of an ended one: "downloaded", "failed", ...
     JobState state = JobState::Queued;
+    int pieces = 0; // of a file fetched in pieces: how many are being fetched now
 };
 
 // What a run shows while it goes: the transfers in flight, those that ended a moment ago, and the bytes
@@ -52,6 +53,8 @@ public:
         // Where the line's job stands. A line that leaves the board paused stays on it (parked) until it
         // starts again or the run ends.
         void setState(JobState state);
+        // How many pieces of the file are being fetched at once (0: it is not fetched in pieces).
+        void setPieces(int pieces);
         // What the user asked of the line while it goes (see RunControl).
         const std::atomic<LineCommand>& command() const;
         void setCommand(LineCommand command);

@@ -101,6 +101,8 @@ void TransfersModel::showTransfers(std::vector<engine::TransferView> views, std:
                 r.file = engine::JoinSavePath(folder, r.name);
         } else {
             r.status = stateText(v.state);
+            if (v.pieces > 1)
+                r.status += QStringLiteral(", %1 pieces").arg(v.pieces);
             if (v.state == engine::JobState::Transferring) {
                 r.speed = speedOf(v.lineNumber, v.received, nowMs);
                 kept[v.lineNumber] = std::move(m_samples[v.lineNumber]);

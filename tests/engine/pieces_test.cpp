@@ -6,8 +6,10 @@
 #include "engine/piecerange.h"
 #include "enginefixture.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <random>
 
@@ -45,12 +47,30 @@ struct SplitFile {
     std::atomic<qint64> cutRangeAt{-1};
     std::mutex mutex;
     std::vector<std::string> asked; // the Range header of each request ("" for none)
+    // While held, every request for a range waits before its answer, counted in `waiting`.
+    std::atomic<bool> held{false};
+    int waiting = 0;
+    std::condition_variable arrived;
+
+    void waitFor(int requests) {
+        std::unique_lock lock(mutex);
+        arrived.wait(lock, [&] { return waiting >= requests; });
+    }
 
     void serve(const Request& r, Connection& c) {
         const std::string range = r.header("Range");
         {
             std::lock_guard lock(mutex);
             asked.push_back(range);
+        }
+        if (held.load() && !range.empty()) {
+            {
+                std::lock_guard lock(mutex);
+                ++waiting;
+            }
+            arrived.notify_all();
+            while (held.load())
+                c.sleepMs(5);
         }
         const std::string accept = ranges == RangeReply::NotAnnounced ? "" : "Accept-Ranges: bytes";
         std::vector<std::string> headers = {"ETag: \"v1\""};
@@ -101,10 +121,11 @@ protected:
         });
     }
 
-    engine::LineRecord runOnce(bool secure = false) {
+    // fragment: put after the line's address ("#sha256=...").
+    engine::LineRecord runOnce(bool secure = false, const QString& fragment = {}) {
         host.reset();
         state.counters.reset(0);
-        list.setLines({qs((secure ? https : http).url("/big.bin"))});
+        list.setLines({qs((secure ? https : http).url("/big.bin")) + fragment});
         engine::TDownloader::Start(run);
         EXPECT_TRUE(host.waitFinished());
         const auto records = state.report.records();
@@ -114,21 +135,52 @@ protected:
     SplitFile file;
 };
 
+// Over https the pieces are also checked against the line's own checksum, read from the file once they
+// are all in; a wrong one leaves nothing.
 TEST_F(Pieces, ALargeFileComesInPiecesWholeUnderItsName) {
     file.body = randomBytes(size_t(5 * MiB + 12345), 1);
+    const QString sha256 =
+        QCryptographicHash::hash(QByteArray::fromStdString(file.body), QCryptographicHash::Sha256).toHex();
     for (const bool secure : {false, true}) {
         SCOPED_TRACE(secure ? "https" : "http");
         dir.clear();
         file.asked.clear();
-        const engine::LineRecord r = runOnce(secure);
+        const engine::LineRecord r = runOnce(secure, secure ? "#sha256=" + sha256 : QString());
         EXPECT_EQ(r.outcome, Outcome::Downloaded) << r.error.toStdString();
-        EXPECT_EQ(r.note, "in 4 pieces");
+        EXPECT_EQ(r.note, secure ? "in 4 pieces; verified (sha256)" : "in 4 pieces");
         EXPECT_EQ(dir.entries(), QStringList{"big.bin"});
         EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
         // The first request told what the file is; every piece was asked for by its range after it.
         EXPECT_GE(file.rangeRequests(), 3u);
         EXPECT_EQ(state.counters.Downloaded.load(), 1);
     }
+    dir.clear();
+    QString wrong = sha256;
+    wrong[0] = wrong[0] == u'0' ? u'1' : u'0';
+    const engine::LineRecord r = runOnce(true, "#sha256=" + wrong);
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(r.error, "checksum mismatch: expected " + wrong + ", got " + sha256);
+    EXPECT_EQ(dir.entries(), QStringList());
+}
+
+// However many pieces are in flight, the line is one row on the board, with the bytes of all of them.
+TEST_F(Pieces, TheBoardShowsOneRowPerFileWithItsPiecesInFlight) {
+    file.body = randomBytes(size_t(4 * MiB), 5);
+    host.reset();
+    list.setLines({qs(http.url("/big.bin"))});
+    file.held = true;
+    engine::TDownloader::Start(run);
+    // The first request tells what the file is; then the pieces are asked for, and those asked for by
+    // their range (all but the first, which starts at the file's start) wait.
+    file.waitFor(3);
+    const std::vector<engine::TransferView> views = state.board.snapshot();
+    file.held = false;
+    ASSERT_TRUE(host.waitFinished());
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].name, "big.bin");
+    EXPECT_GE(views[0].pieces, 3);
+    EXPECT_EQ(views[0].size, 4 * MiB);
+    EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
 }
 
 // Pieces that cannot be trusted to make one file end the pieces: the file comes whole over one
