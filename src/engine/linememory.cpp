@@ -172,6 +172,13 @@ void LineMemory::piecesLeft(const std::vector<PieceRange>& missing) {
         m_begun->pieces = missing;
 }
 
+void LineMemory::piecesGoingOn(const std::vector<PieceRange>& missing) {
+    if (!m_begun || !m_told)
+        return;
+    m_begun->pieces = missing;
+    m_record->notePart(m_key, m_url, *m_begun);
+}
+
 // Committed at once: from now on a kill leaves a ".part" that the next run knows.
 void LineMemory::goingOn(qint64 received) {
     // A large body on a fast link may be half done before the moment is over.

@@ -54,6 +54,9 @@ public:
     // The body goes into the ".part" in pieces, these ranges still to come: the record keeps them
     // instead of the size, which says nothing of what arrived.
     void piecesLeft(const std::vector<PieceRange>& missing);
+    // While the pieces go on (every few seconds): how far they came, so that after a crash they go on
+    // about from there rather than from where each began.
+    void piecesGoingOn(const std::vector<PieceRange>& missing);
     void goingOn(qint64 received = 0);
     // The ".part" stays, closed: the record keeps its size and time, so that a changed one is never
     // continued.

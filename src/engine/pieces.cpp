@@ -49,6 +49,9 @@ struct Plan {
     qint64 retryAfterSec = -1;
     bool multiplexed = false;
     int running = 0; // connections of their own, not ended yet
+    // How often the record hears how far the pieces came.
+    static constexpr std::chrono::seconds kNoteEvery{5};
+    std::chrono::steady_clock::time_point nextNote = std::chrono::steady_clock::now() + kNoteEvery;
     std::shared_ptr<Wakeup> joinWake;
 
     bool stopped() const { return over || job.run.state.StopRequested.load() || job.slot.interrupted(); }
@@ -75,6 +78,11 @@ struct Plan {
         const qint64 total = job.body.total;
         job.slot.progress(received, total - had, had);
         job.memory.goingOn(received);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextNote) {
+            nextNote = now + kNoteEvery;
+            job.memory.piecesGoingOn(missing());
+        }
     }
     // The piece a free connection fetches next: one not begun, else the second half of the largest one
     // left, when that is worth a connection; -1 when none.
