@@ -300,33 +300,48 @@ std::optional<QString> proxyPassword(const engine::ProxySettings& proxy, std::FI
     return AskTerminalPassword(QStringLiteral("Password for the proxy user %1: ").arg(proxy.user), err);
 }
 
+// The proxy's password, asked for when the proxy needs one and none was given; false, said on err, when
+// none can be had.
+bool fillProxyPassword(engine::ProxySettings& proxy, std::FILE* err) {
+    if (!proxy.needsPassword() || !proxy.password.isEmpty())
+        return true;
+    std::optional<QString> password = proxyPassword(proxy, err);
+    if (!password) {
+        print(err, QStringLiteral("ornivex: the proxy needs the password of %1: give it in --proxy as "
+                                  "user:password@host, keep it in the desktop's secret store, or run on a "
+                                  "terminal to be asked\n")
+                       .arg(proxy.user));
+        return false;
+    }
+    proxy.password = std::move(*password);
+    return true;
+}
+
+// The list the command line names, its ranges expanded when asked; false, said on err, when it cannot be
+// read.
+bool loadList(const CommandLine& c, CompactList& list, std::FILE* err) {
+    QString error;
+    std::optional<QByteArray> bytes = readList(c.list, error);
+    if (!bytes) {
+        print(err, QStringLiteral("ornivex: ") + error + u'\n');
+        return false;
+    }
+    list.assign(std::move(*bytes), QStringConverter::System);
+    if (c.expand)
+        expandList(list, err);
+    return true;
+}
+
 // --check: every line asked about its file, nothing saved; the rows on out as each line ends, in the
 // order they end, then the summary on err.
 int checkLines(const CommandLine& c, std::FILE* out, std::FILE* err) {
-    QString error;
     std::atomic<bool> stop{false};
     StopSignals stopSignals(stop);
     engine::CheckSettings settings;
     settings.network.proxy = c.proxy;
-    if (settings.network.proxy.needsPassword() && settings.network.proxy.password.isEmpty()) {
-        std::optional<QString> password = proxyPassword(settings.network.proxy, err);
-        if (!password) {
-            print(err, QStringLiteral("ornivex: the proxy needs the password of %1\n").arg(c.proxy.user));
-            return 2;
-        }
-        settings.network.proxy.password = std::move(*password);
-    }
     CompactList list;
-    {
-        std::optional<QByteArray> bytes = readList(c.list, error);
-        if (!bytes) {
-            print(err, QStringLiteral("ornivex: ") + error + u'\n');
-            return 2;
-        }
-        list.assign(std::move(*bytes), QStringConverter::System);
-    }
-    if (c.expand)
-        expandList(list, err);
+    if (!fillProxyPassword(settings.network.proxy, err) || !loadList(c, list, err))
+        return 2;
     Options start = c.options;
     if (start.saveFolder.isEmpty())
         start.saveFolder = QDir::currentPath();
@@ -361,30 +376,9 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
 
     engine::NetworkSettings network;
     network.proxy = c.proxy;
-    if (network.proxy.needsPassword() && network.proxy.password.isEmpty()) {
-        std::optional<QString> password = proxyPassword(network.proxy, err);
-        if (!password) {
-            print(err,
-                  QStringLiteral("ornivex: the proxy needs the password of %1: give it in --proxy as "
-                                 "user:password@host, keep it in the desktop's secret store, or run on a "
-                                 "terminal to be asked\n")
-                      .arg(network.proxy.user));
-            return 2;
-        }
-        network.proxy.password = std::move(*password);
-    }
-
     CompactList list;
-    {
-        std::optional<QByteArray> bytes = readList(c.list, error);
-        if (!bytes) {
-            print(err, QStringLiteral("ornivex: ") + error + u'\n');
-            return 2;
-        }
-        list.assign(std::move(*bytes), QStringConverter::System);
-    }
-    if (c.expand)
-        expandList(list, err);
+    if (!fillProxyPassword(network.proxy, err) || !loadList(c, list, err))
+        return 2;
 
     Options start = c.options;
     if (start.saveFolder.isEmpty())
