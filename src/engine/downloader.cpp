@@ -228,8 +228,14 @@ void TDownloader::KeepQueue(DownloadRecord& record) {
         q.lineNumber = r.lineNumber;
         if (const std::optional<PartEntry> part = record.part(folder, RequestUrlFor(r.line))) {
             q.part = JoinSavePath(m_run.state.folder, part->part);
-            q.received = QFileInfo(q.part).size();
             q.total = part->total;
+            // A ".part" of pieces has its ranges' gaps: its size is not what arrived.
+            q.received = QFileInfo(q.part).size();
+            if (!part->pieces.empty()) {
+                q.received = part->total;
+                for (const PieceRange& missing : part->pieces)
+                    q.received -= missing.to - missing.from;
+            }
         }
         queue.push_back(std::move(q));
     }

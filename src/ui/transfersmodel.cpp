@@ -167,7 +167,7 @@ void TransfersModel::showUnfinished(const std::vector<engine::QueuedLine>& lines
         if (!q.part.isEmpty() && !q.part.endsWith(QLatin1StringView(".part")))
             r.name = fileName(q.part);
         r.size = q.total;
-        r.received = q.part.isEmpty() ? 0 : QFileInfo(q.part).size();
+        r.received = q.part.isEmpty() ? 0 : q.received;
         r.state = engine::JobState::Paused;
         r.status = stateText(r.state);
         rows.push_back(std::move(r));
