@@ -272,6 +272,48 @@ TEST_F(Pieces, ACutPieceIsContinuedWithTheOthersNextRun) {
         EXPECT_NE(range, "") << "a request for the whole file";
 }
 
+// A stop keeps the ".part" of pieces for a later Resume: the record knows the ranges still missing and,
+// for the window after a restart, the bytes the pieces received (not the .part's size, which has gaps).
+TEST_F(Pieces, AStoppedFileOfPiecesIsKeptAndGoesOnWhereItsPiecesStopped) {
+    TempDir records;
+    run.recordPath = records.file("downloads.sqlite");
+    run.keepHistory = true;
+    const qint64 size = 4 * MiB;
+    file.body = randomBytes(size_t(size), 6);
+    host.reset();
+    list.setLines({qs(http.url("/big.bin"))});
+    file.held = true;
+    engine::TDownloader::Start(run);
+    file.waitFor(3);
+    state.StopRequested = true;
+    ASSERT_TRUE(host.waitFinished());
+    file.held = false;
+    ASSERT_EQ(state.report.records().size(), 1u);
+    EXPECT_EQ(state.report.records().front().outcome, Outcome::Stopped);
+    EXPECT_EQ(dir.entries(), QStringList{"big.bin.part"});
+    {
+        engine::DownloadRecord record(run.recordPath);
+        const std::optional<engine::PartEntry> part =
+            record.part(engine::DownloadRecord::FolderKey(dir.path()), qs(http.url("/big.bin")));
+        ASSERT_TRUE(part);
+        ASSERT_FALSE(part->pieces.empty());
+        qint64 missing = 0;
+        for (const engine::PieceRange& p : part->pieces)
+            missing += p.to - p.from;
+        const std::vector<engine::QueuedLine> queue = record.queue();
+        ASSERT_EQ(queue.size(), 1u);
+        EXPECT_EQ(queue[0].received, size - missing);
+        EXPECT_EQ(queue[0].total, size);
+    }
+
+    state.StopRequested = false;
+    run.continueParts = true;
+    const engine::LineRecord r = runOnce();
+    EXPECT_EQ(r.outcome, Outcome::Resumed) << r.error.toStdString();
+    EXPECT_EQ(dir.entries(), QStringList{"big.bin"});
+    EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
+}
+
 TEST(PieceRanges, AreKeptAsTextAndReadBackOnlyWhenSound) {
     const std::vector<engine::PieceRange> ranges = engine::SplitEvenly(10, 3);
     EXPECT_EQ(ranges, (std::vector<engine::PieceRange>{{0, 3}, {3, 6}, {6, 10}}));
