@@ -2,14 +2,16 @@
 # One large file fetched in pieces: `ornivex --download LIST --split 16 --per-host 16` against
 # `aria2c -x16 -s16`, from an nginx on 127.0.0.1 that limits every connection to RATE (2 MiB/s unless
 # told), on loopback and through bench/rtt_proxy.py at each round trip asked for. Every run goes into
-# an empty folder; the file's SHA-256 is checked each time, and ornivex's line must say "in 16 pieces".
+# an empty folder; the file's SHA-256 is checked each time, and ornivex's line must say "in 16 pieces"
+# (and "verified (sha256)" with CHECKSUMS=1).
 # `--split 1` (one connection: SIZE / RATE, about 2 minutes for 256 MiB) runs once at each place.
 # Installs nginx and aria2 with apt-get when missing (as run-bench.sh does), nothing else.
 #
 # Usage: bench/cli/split-bench.sh [BUILD_DIR] [RUNS] [SIZE_MIB] [RTT_MS...]
 #   defaults: build-bench, 3 runs, 256 MiB, round trips 40 (0 stands for loopback, always measured)
 # Environment: RATE (nginx limit_rate, default 2m), SINGLE=0 leaves out the --split 1 runs,
-#   SINGLE_MIB (size of the file for --split 1, default SIZE_MIB).
+#   SINGLE_MIB (size of the file for --split 1, default SIZE_MIB), CHECKSUMS=1 adds a row of
+#   --split 16 verified against a checksums file (--checksums).
 set -euo pipefail
 build=${1:-build-bench}
 runs=${2:-3}
@@ -20,6 +22,7 @@ rtts=("$@")
 rate=${RATE:-2m}
 single=${SINGLE:-1}
 single_mib=${SINGLE_MIB:-$size_mib}
+checksums=${CHECKSUMS:-0}
 here=$(cd "$(dirname "$0")/.." && pwd)
 ornivex="$build/src/ornivex"
 [ -x "$ornivex" ] || { echo "no $ornivex: cmake --build $build --target ornivex" >&2; exit 2; }
@@ -61,6 +64,7 @@ for _ in range(200):
 mkdir -p "$work/data" "$work/nginx/logs" "$work/nginx/temp"
 head -c "${size_mib}M" /dev/urandom >"$work/data/big.bin"
 want=$(sha256sum "$work/data/big.bin" | cut -d' ' -f1)
+echo "$want  big.bin" >"$work/SHA256SUMS"
 if [ "$single_mib" != "$size_mib" ]; then
     head -c "${single_mib}M" /dev/urandom >"$work/data/single.bin"
     want_single=$(sha256sum "$work/data/single.bin" | cut -d' ' -f1)
@@ -127,6 +131,7 @@ run() {
     ornivex*)
         note=$(grep -o "in [0-9]* pieces\|over one connection[^)]*" "$work/stderr" | head -1 || true)
         case $tool in *"split 16"*) [ "$note" = "in 16 pieces" ] || verdict="$verdict; note: '${note:-none}'" ;; esac
+        case $tool in *--checksums) grep -q "verified (sha256)" "$work/stderr" || verdict="$verdict; not verified" ;; esac
         ;;
     esac
     # Requests and connections nginx saw for this run.
@@ -143,6 +148,7 @@ SPLIT16="ornivex --split 16 --per-host 16"
 SPLIT1="ornivex --split 1"
 ARIA="aria2c -x16 -s16"
 ARIA_K="aria2c -x16 -s16 -k1M"
+SUMS="ornivex --split 16 --per-host 16 --checksums"
 echo "$size_mib MiB at $rate a connection; $runs runs each; machine: $(nproc) logical processors"
 printf 'place\tdownloader\twall s\trequests\tconnections\tload (1 min)\tnote\tcheck\n'
 for rtt in 0 "${rtts[@]}"; do
@@ -164,12 +170,17 @@ for rtt in 0 "${rtts[@]}"; do
     for i in $(seq "$runs"); do
         # The order turns every run, so no downloader always goes first.
         order=("$SPLIT16" "$ARIA" "$ARIA_K")
-        order=("${order[@]:$(((i - 1) % 3))}" "${order[@]:0:$(((i - 1) % 3))}")
+        [ "$checksums" != 1 ] || order+=("$SUMS")
+        turn=$(((i - 1) % ${#order[@]}))
+        order=("${order[@]:$turn}" "${order[@]:0:$turn}")
         for tool in "${order[@]}"; do
             case $tool in
             "$SPLIT16")
                 run "$place" "$tool" big.bin "$want" "$ornivex" --download "$work/list.txt" --folder "$work/out" \
                     --split 16 --per-host 16 ;;
+            "$SUMS")
+                run "$place" "$tool" big.bin "$want" "$ornivex" --download "$work/list.txt" --folder "$work/out" \
+                    --split 16 --per-host 16 --checksums "$work/SHA256SUMS" ;;
             "$ARIA")
                 run "$place" "$tool" big.bin "$want" aria2c -q -x16 -s16 -d "$work/out" -i "$work/list.txt" ;;
             "$ARIA_K")
