@@ -333,6 +333,7 @@ ORNIVEX_KEPT_64 = "Ornivex kept connections, 64 at once and per host"
 ORNIVEX_SEQ_DROPPED = "Ornivex sequential, reports dropped"
 ORNIVEX_SUMS = "Ornivex multi-threaded, checksums"
 CURL_CLOSE = "curl --parallel, Connection: close"
+ORNIVEX_BEFORE = "Ornivex multi-threaded, the build before"
 
 
 class Tool:
@@ -353,7 +354,7 @@ def ca_opt(flag, ca, joined=False):
     return [f"{flag}={ca}"] if joined else [flag, ca]
 
 
-def tools(bench_bin):
+def tools(bench_bin, before_bin=None):
     def curl_parallel(cfg, d, ca, extra=()):
         return ["curl", "-s", "--parallel", "--parallel-max", str(WORKERS), "--remote-name-all", "--output-dir", d,
                 "-K", cfg, *extra] + ca_opt("--cacert", ca)
@@ -391,7 +392,11 @@ def tools(bench_bin):
         Tool(ORNIVEX_SUMS, "ornivex",
              lambda lst, cfg, d, ca: [bench_bin, lst, d, "--multi", "--checksums", sums_of(lst)] + ca_opt("--ca", ca),
              sets=("L",)),
-    ]
+    ] + ([
+        # --before-bin: the same multi-threaded run with an earlier ornivex-bench, in the same rounds, so
+        # that a change is measured against the code before it under the same load of the machine.
+        Tool(ORNIVEX_BEFORE, "reference", lambda lst, cfg, d, ca: [before_bin, lst, d, "--multi"] + ca_opt("--ca", ca)),
+    ] if before_bin else [])
 
 
 RTT_DEFAULTS = "Ornivex --multi"
@@ -932,7 +937,8 @@ class Bench:
         self.nginx = Nginx(self.tmp, self.data, cert, key, log_protocol=bool(args.rtt_ms))
         limits = {}
         try:
-            chosen = [t for t in (rtt_tools if args.rtt_ms else tools)(args.bin)
+            every = rtt_tools(args.bin) if args.rtt_ms else tools(args.bin, args.before_bin)
+            chosen = [t for t in every
                       if not args.tools or any(x.lower() in t.name.lower() for x in args.tools.split(","))]
             self.tools = {t.name: t for t in chosen}
             if not args.rtt_ms and not args.no_limits and "L" in sets and not args.remember_only:
@@ -1057,6 +1063,11 @@ def report(bench, limits, started, elapsed):
                        1.0)
             elif ours:
                 target(f"{ORNIVEX_KEPT} / {ORNIVEX}", wall[ORNIVEX_KEPT] / ours, 1.0)
+        if ORNIVEX_BEFORE in wall and ours:
+            # Paired by round, as below: the load of the machine drifts over the benchmark.
+            paired = med([a["wall"] / b["wall"] for a, b in zip(per_tool[ORNIVEX], per_tool[ORNIVEX_BEFORE])])
+            target(f"{ORNIVEX} / the same with the build before (median of the ratios within each round; "
+                   f"{ours / wall[ORNIVEX_BEFORE]:.2f} as a ratio of medians)", paired, 1.0)
         if ORNIVEX_SUMS in wall and ours:
             target(f"{ORNIVEX_SUMS} / {ORNIVEX}", wall[ORNIVEX_SUMS] / ours, 1.1)
         if ORNIVEX_SEQ in wall and "wget" in wall and name in "LM":
@@ -1227,6 +1238,9 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bin", required=True, help="the ornivex-bench executable")
+    ap.add_argument("--before-bin", default=None,
+                    help="an earlier ornivex-bench: adds its multi-threaded row to the loopback sets, run in the same "
+                         "rounds, to compare a change with the code before it")
     ap.add_argument("--quick", action="store_true",
                     help="2 runs per set (1 for L and in round-trip mode) and no README update")
     ap.add_argument("--sets", default=None, help=f"default {LOOPBACK_SETS}; in round-trip mode {RTT_SETS}")
