@@ -392,7 +392,11 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
         if (check.active())
             digests.emplace(check.kinds());
         DownloadSink sink(run, options, file, memory, slot, create, digests ? &*digests : nullptr);
-        sink.splitInto(request.resumeFrom == 0 && request.ifChanged.empty() ? pieces : 1);
+        // A file that may come in pieces is asked for as a range from its start: a 206 tells that the
+        // server takes ranges, also where it does not say so.
+        const bool mayPiece = pieces > 1 && request.resumeFrom == 0 && request.ifChanged.empty();
+        request.wholeAsRange = mayPiece;
+        sink.splitInto(mayPiece ? pieces : 1);
         result = co_await Fetch(request, sink);
         if (sink.split()) {
             pieced = Pieced{*sink.split(), SplitEvenly(sink.split()->total, pieces), true};
@@ -403,6 +407,11 @@ Task<LineOutcome> transfer(RunContext& run, const DownloadOptions& options, cons
         // A body that began anew no longer ends where the request to continue it thought.
         if (sink.begun() && sink.offset() == 0)
             request.resumeFrom = 0;
+        // A server that will not give the whole file as a range gives it as usual, in one piece.
+        if (result.rangeRefused && request.wholeAsRange) {
+            pieces = 1;
+            continue;
+        }
         if (result.rangeRefused && request.resumeFrom > 0) {
             request.resumeFrom = 0; // asked again for the whole body, into the same ".part"
             continue;

@@ -29,9 +29,12 @@ bool SetUpFetch(const FetchRequest& request, Transfer& t, FetchHandle& handle) {
         return false;
     t.curl = handle.curl.get();
     // A question about the file takes its bytes as sent: there is no body to decode.
-    t.decodeContent = request.decodeContent && request.probe == FetchRequest::Probe::None;
     t.head = request.probe == FetchRequest::Probe::Head;
     t.firstByte = request.probe == FetchRequest::Probe::FirstByte && request.resumeFrom == 0;
+    t.wholeAsRange =
+        request.wholeAsRange && request.probe == FetchRequest::Probe::None && request.resumeFrom == 0;
+    // A range is of the bytes as stored: a file asked for as one is not asked for compressed either.
+    t.decodeContent = request.decodeContent && request.probe == FetchRequest::Probe::None && !t.wholeAsRange;
     char* const errorBuffer = handle.errorBuffer;
     std::unique_ptr<curl_slist, SlistDeleter>& headers = handle.headers;
     headers.reset(curl_slist_append(nullptr, kAccept));
@@ -92,6 +95,8 @@ bool SetUpFetch(const FetchRequest& request, Transfer& t, FetchHandle& handle) {
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     if (t.firstByte)
         curl_easy_setopt(c, CURLOPT_RANGE, "0-0");
+    if (t.wholeAsRange)
+        curl_easy_setopt(c, CURLOPT_RANGE, "0-");
     // A continued body must be the server's own bytes, so it is asked for without content coding; so is
     // a question about the file, whose length is then the file's own.
     if (t.decodeContent && t.resumeFrom == 0) {

@@ -35,8 +35,9 @@ struct Transfer final : DrivenTransfer {
     CURL* curl = nullptr;
     FetchSink* sink = nullptr;
     bool decodeContent = true;
-    bool head = false;      // HEAD: no body comes
-    bool firstByte = false; // a GET for the first byte alone
+    bool head = false;         // HEAD: no body comes
+    bool firstByte = false;    // a GET for the first byte alone
+    bool wholeAsRange = false; // a GET for the whole file as a range from its first byte
     Response response;
     std::unique_ptr<ContentDecoder> decoder;
     QString rejected; // why the reply cannot be whole, when that is known from its headers

@@ -77,6 +77,10 @@ struct FetchRequest {
     // resumeFrom.
     enum class Probe { None, Head, FirstByte };
     Probe probe = Probe::None;
+    // Asks for the whole file as a range from its first byte (Range: bytes=0-), as the server stores it:
+    // a 206 that covers the whole file tells that the server takes ranges even where it does not say so;
+    // a 200 is the whole file as usual. Not with resumeFrom or a probe.
+    bool wholeAsRange = false;
 };
 
 // Where the final reply's body goes in the file, and what the server says of its version.

@@ -195,6 +195,7 @@ Task<void> fetchPiece(Plan& plan, size_t index) {
     // Each piece is the server's own bytes, asked only of the version the first reply named.
     request.decodeContent = false;
     request.ifChanged = {};
+    request.wholeAsRange = false; // the piece at the file's start is asked for as the file was
     request.resumeFrom = plan.pieces[index].pos;
     request.resumeOf = plan.job.body.validators;
     request.resumeTotal = plan.job.body.total;

@@ -70,6 +70,7 @@ void headersEnded(Transfer& t) {
     asked.resumeTotal = t.resumeTotal;
     asked.decodeContent = t.decodeContent;
     asked.firstByte = t.firstByte;
+    asked.wholeAsRange = t.wholeAsRange;
     char* address = nullptr;
     curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &address);
     asked.address = address ? QString::fromUtf8(address) : QString();

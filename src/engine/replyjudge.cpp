@@ -131,7 +131,7 @@ ReplyVerdict JudgeReply(const ReplyHeaders& r, const ReplyAsked& asked) {
     }
     if (!IsSuccess(status)) {
         v.kind = Kind::HttpFailure;
-        v.rangeRefused = asked.resumeFrom > 0 && status == 416;
+        v.rangeRefused = (asked.resumeFrom > 0 || asked.wholeAsRange) && status == 416;
         return v;
     }
     if (asked.resumeFrom > 0 && status == 206) {
@@ -141,16 +141,21 @@ ReplyVerdict JudgeReply(const ReplyHeaders& r, const ReplyAsked& asked) {
             return v;
         }
         v.body.offset = asked.resumeFrom;
-    } else if (asked.firstByte && status == 206) {
-        // The byte asked for, whose Content-Range tells the length of the whole file.
+    } else if ((asked.firstByte || asked.wholeAsRange) && status == 206) {
+        // The byte asked for, whose Content-Range tells the length of the whole file; or the whole file,
+        // which the range must cover to its end.
         qint64 first = -1, last = 0;
         if (r.contentRanges.size() != 1 ||
-            !ParseContentRange(r.contentRanges.front(), first, last, v.body.total) || first != 0)
-            return rejection(r, ": the server sent another part of the file than the one asked for");
+            !ParseContentRange(r.contentRanges.front(), first, last, v.body.total) || first != 0 ||
+            (asked.wholeAsRange && (v.body.total < 0 || last != v.body.total - 1))) {
+            v = rejection(r, ": the server sent another part of the file than the one asked for");
+            v.rangeRefused = asked.wholeAsRange; // asked again without a range
+            return v;
+        }
     } else {
         v.body.total = WholeLength(r);
     }
-    const bool partAsked = status == 206 && (asked.resumeFrom > 0 || asked.firstByte);
+    const bool partAsked = status == 206 && (asked.resumeFrom > 0 || asked.firstByte || asked.wholeAsRange);
     v.rejected = RejectReason(r, partAsked);
     if (!v.rejected.isEmpty()) {
         v.kind = Kind::Rejected;

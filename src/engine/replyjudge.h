@@ -38,9 +38,10 @@ struct ReplyAsked {
     Validators resumeOf;
     qint64 resumeTotal = -1;
     bool decodeContent = true;
-    bool firstByte = false; // only the first byte (Range: bytes=0-0), to learn about the file
-    QString address;        // the reply came from
-    QString nextHop;        // the Location resolved against address; empty when none was sent
+    bool firstByte = false;    // only the first byte (Range: bytes=0-0), to learn about the file
+    bool wholeAsRange = false; // the whole file as a range from its first byte (Range: bytes=0-)
+    QString address;           // the reply came from
+    QString nextHop;           // the Location resolved against address; empty when none was sent
 };
 
 // What one reply's headers decide.

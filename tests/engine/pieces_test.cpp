@@ -29,14 +29,17 @@ std::string randomBytes(size_t n, unsigned seed) {
     return s;
 }
 
-// How the server answers the requests for a range (the first request asks for the whole file).
+// How the server answers the requests for a range after the first (which is always answered as asked:
+// it is what the pieces must agree with).
 enum class RangeReply {
     Honour,       // 206 from where asked, to the end
     OtherVersion, // 206 with another ETag
     OtherLength,  // 206 of a file of another total length
     Whole,        // 200 and the whole file: ranges are announced but not served
     Refuse,       // 416
-    NotAnnounced, // no Accept-Ranges at all
+    NotAnnounced, // no Accept-Ranges, and every request answered with the whole file
+    Unannounced,  // no Accept-Ranges, yet ranges are served
+    RefuseAll,    // 416 to every range, the first request's too
 };
 
 // One file that a server holds, with a strong ETag, and what it served.
@@ -47,7 +50,8 @@ struct SplitFile {
     std::atomic<qint64> cutRangeAt{-1};
     std::mutex mutex;
     std::vector<std::string> asked; // the Range header of each request ("" for none)
-    // While held, every request for a range waits before its answer, counted in `waiting`.
+    // While held, every request for a range after the file's start waits before its answer, counted in
+    // `waiting`.
     std::atomic<bool> held{false};
     int waiting = 0;
     std::condition_variable arrived;
@@ -59,11 +63,14 @@ struct SplitFile {
 
     void serve(const Request& r, Connection& c) {
         const std::string range = r.header("Range");
+        size_t index = 0;
         {
             std::lock_guard lock(mutex);
             asked.push_back(range);
+            index = asked.size();
         }
-        if (held.load() && !range.empty()) {
+        const qint64 from = range.empty() ? 0 : std::stoll(range.substr(range.find('=') + 1));
+        if (held.load() && from > 0) {
             {
                 std::lock_guard lock(mutex);
                 ++waiting;
@@ -72,33 +79,34 @@ struct SplitFile {
             while (held.load())
                 c.sleepMs(5);
         }
-        const std::string accept = ranges == RangeReply::NotAnnounced ? "" : "Accept-Ranges: bytes";
         std::vector<std::string> headers = {"ETag: \"v1\""};
-        if (!accept.empty())
-            headers.push_back(accept);
+        if (ranges != RangeReply::NotAnnounced && ranges != RangeReply::Unannounced)
+            headers.push_back("Accept-Ranges: bytes");
+        const bool faithful =
+            index == 1 && ranges != RangeReply::NotAnnounced && ranges != RangeReply::RefuseAll;
+        const RangeReply how = faithful ? RangeReply::Honour : ranges;
         const qint64 total = qint64(body.size());
-        if (range.empty() || ranges == RangeReply::Whole || ranges == RangeReply::NotAnnounced) {
+        if (range.empty() || how == RangeReply::Whole || how == RangeReply::NotAnnounced) {
             c.respond("HTTP/1.1 200 OK", body, headers);
             return;
         }
-        const qint64 from = std::stoll(range.substr(range.find('=') + 1));
-        if (ranges == RangeReply::Refuse) {
+        if (how == RangeReply::Refuse || how == RangeReply::RefuseAll) {
             c.respond("HTTP/1.1 416 Range Not Satisfiable", "",
                       {"Content-Range: bytes */" + std::to_string(total)});
             return;
         }
-        const qint64 told = ranges == RangeReply::OtherLength ? total + 1 : total;
-        if (ranges == RangeReply::OtherVersion)
+        const qint64 told = how == RangeReply::OtherLength ? total + 1 : total;
+        if (how == RangeReply::OtherVersion)
             headers[0] = "ETag: \"v2\"";
         headers.push_back("Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(total - 1) +
                           "/" + std::to_string(told));
         const std::string part = body.substr(size_t(from));
         if (from == cutRangeAt.load()) {
-            const std::string head =
-                "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(part.size()) + "\r\n" +
-                headers[0] + "\r\n" + accept + "\r\n" + headers.back() + "\r\n\r\n";
-            const size_t half = 256 * 1024;
-            c.write(head + part.substr(0, half));
+            std::string head =
+                "HTTP/1.1 206 Partial Content\r\nContent-Length: " + std::to_string(part.size()) + "\r\n";
+            for (const std::string& h : headers)
+                head += h + "\r\n";
+            c.write(head + "\r\n" + part.substr(0, 256 * 1024));
             c.endAbruptly(true);
             return;
         }
@@ -195,7 +203,7 @@ TEST_F(Pieces, PiecesThatDisagreeFallBackToOneConnection) {
         {"another length", RangeReply::OtherLength, true},
         {"the whole file to a range", RangeReply::Whole, true},
         {"416 to a range", RangeReply::Refuse, true},
-        {"ranges not announced", RangeReply::NotAnnounced, false},
+        {"ranges neither announced nor served", RangeReply::NotAnnounced, false},
     };
     file.body = randomBytes(size_t(4 * MiB + 7), 2);
     for (const auto& c : cases) {
@@ -209,23 +217,46 @@ TEST_F(Pieces, PiecesThatDisagreeFallBackToOneConnection) {
         EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
         EXPECT_EQ(r.note, c.split ? "over one connection: its pieces disagreed" : "");
         if (!c.split) {
-            EXPECT_EQ(file.asked, std::vector<std::string>{""});
+            EXPECT_EQ(file.asked, std::vector<std::string>{"bytes=0-"});
         }
     }
 }
 
-// A file too small for its pieces, or fetched with pieces off, is one request as before.
-TEST_F(Pieces, SmallFilesAndPiecesOffAreOneRequest) {
-    for (const int pieces : {1, 4}) {
-        SCOPED_TRACE(pieces);
-        file.body = randomBytes(size_t(pieces == 1 ? 5 * MiB : 4 * MiB - 1), 3);
+// A file too small for its pieces is one request, whole as a range from its start; with pieces off the
+// request is as it always was. A server that serves ranges without saying so is found out by the 206 to
+// the first request, and the file comes in pieces.
+TEST_F(Pieces, OneRequestUnlessTheFileIsLargeAndTheServerTakesRanges) {
+    const struct {
+        const char* name;
+        int pieces;
+        qint64 size;
+        RangeReply ranges;
+        std::string firstRange;
+        const char* note;
+    } cases[] = {
+        {"pieces off", 1, 5 * MiB, RangeReply::Honour, "", ""},
+        {"too small for its pieces", 4, 4 * MiB - 1, RangeReply::Honour, "bytes=0-", ""},
+        {"ranges served, not announced", 4, 4 * MiB, RangeReply::Unannounced, "bytes=0-", "in 4 pieces"},
+        {"416 to the whole as a range", 4, 4 * MiB, RangeReply::RefuseAll, "bytes=0-", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        file.body = randomBytes(size_t(c.size), 3);
+        file.ranges = c.ranges;
         dir.clear();
         file.asked.clear();
-        options.update([&](auto& o) { o.pieces = pieces; });
+        options.update([&](auto& o) { o.pieces = c.pieces; });
         const engine::LineRecord r = runOnce();
         EXPECT_EQ(r.outcome, Outcome::Downloaded) << r.error.toStdString();
+        EXPECT_EQ(r.note, c.note);
         EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
-        EXPECT_EQ(file.asked, std::vector<std::string>{""});
+        ASSERT_FALSE(file.asked.empty());
+        EXPECT_EQ(file.asked.front(), c.firstRange);
+        if (c.ranges == RangeReply::RefuseAll) {
+            EXPECT_EQ(file.asked, (std::vector<std::string>{"bytes=0-", ""}));
+        } else if (*c.note == 0) {
+            EXPECT_EQ(file.asked.size(), 1u);
+        }
     }
 }
 

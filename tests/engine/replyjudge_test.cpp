@@ -72,6 +72,13 @@ ReplyAsked firstByte() {
     return a;
 }
 
+ReplyAsked wholeAsRange() {
+    ReplyAsked a;
+    a.wholeAsRange = true;
+    a.decodeContent = false;
+    return a;
+}
+
 struct Expect {
     Kind kind;
     const char* rejected = ""; // the whole text
@@ -202,6 +209,30 @@ const JudgeCase kCases[] = {
      "HTTP/1.1 206 Partial Content\nContent-Range: bytes 0-0/5000\nContent-Length: 1\nContent-Length: 2",
      firstByte(),
      {Kind::Rejected, "The reply has conflicting Content-Length headers"}},
+    // The whole file asked for as a range from its first byte: a 206 must cover all of it.
+    {"WholeAsRangeAnsweredByTheWhole",
+     "HTTP/1.1 206 Partial Content\nContent-Range: bytes 0-9999/10000\nContent-Length: 10000",
+     wholeAsRange(),
+     {.kind = Kind::Body, .total = 10000, .bodyLength = 10000, .ranges = true}},
+    {"WholeAsRangeAnsweredWithoutRanges",
+     "HTTP/1.1 200 OK\nContent-Length: 10",
+     wholeAsRange(),
+     {.kind = Kind::Body, .total = 10, .bodyLength = 10}},
+    // Any other answer to it is asked again without a range (rangeRefused).
+    {"WholeAsRangeAnsweredByItsStartOnly",
+     "HTTP/1.1 206 Partial Content\nContent-Range: bytes 0-4999/10000\nContent-Length: 5000",
+     wholeAsRange(),
+     {Kind::Rejected,
+      "HTTP/1.1 206 Partial Content: the server sent another part of the file than the one asked for", true}},
+    {"WholeAsRangeOfUntoldLength",
+     "HTTP/1.1 206 Partial Content\nContent-Range: bytes 0-4999/*",
+     wholeAsRange(),
+     {Kind::Rejected,
+      "HTTP/1.1 206 Partial Content: the server sent another part of the file than the one asked for", true}},
+    {"WholeAsRangeOfAnEmptyFile",
+     "HTTP/1.1 416 Range Not Satisfiable\nContent-Range: bytes */0",
+     wholeAsRange(),
+     {.kind = Kind::HttpFailure, .rangeRefused = true}},
     // Replies that cannot be whole.
     {"TwoContentLengths",
      "HTTP/1.1 200 OK\nContent-Length: 10\nContent-Length: 12",
