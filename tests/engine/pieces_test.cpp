@@ -43,13 +43,32 @@ enum class RangeReply {
 };
 
 // One file that a server holds, with a strong ETag, and what it served.
+// The test changes it between runs while a handler of the last run may still be writing its reply to a
+// client that left: what a request reads is taken under the lock.
 struct SplitFile {
-    std::string body;
-    RangeReply ranges = RangeReply::Honour;
+    std::atomic<RangeReply> ranges{RangeReply::Honour};
     // A request for a range from this byte sends 256 KiB of it and ends the connection.
     std::atomic<qint64> cutRangeAt{-1};
     std::mutex mutex;
+    std::shared_ptr<const std::string> served = std::make_shared<const std::string>();
     std::vector<std::string> asked; // the Range header of each request ("" for none)
+
+    void setBody(std::string bytes) {
+        std::lock_guard lock(mutex);
+        served = std::make_shared<const std::string>(std::move(bytes));
+    }
+    std::string body() {
+        std::lock_guard lock(mutex);
+        return *served;
+    }
+    std::vector<std::string> askedRanges() {
+        std::lock_guard lock(mutex);
+        return asked;
+    }
+    void clearAsked() {
+        std::lock_guard lock(mutex);
+        asked.clear();
+    }
     // While held, every request for a range after the file's start waits before its answer, counted in
     // `waiting`.
     std::atomic<bool> held{false};
@@ -64,11 +83,14 @@ struct SplitFile {
     void serve(const Request& r, Connection& c) {
         const std::string range = r.header("Range");
         size_t index = 0;
+        std::shared_ptr<const std::string> file;
         {
             std::lock_guard lock(mutex);
             asked.push_back(range);
             index = asked.size();
+            file = served;
         }
+        const std::string& body = *file;
         const qint64 from = range.empty() ? 0 : std::stoll(range.substr(range.find('=') + 1));
         if (held.load() && from > 0) {
             {
@@ -80,11 +102,11 @@ struct SplitFile {
                 c.sleepMs(5);
         }
         std::vector<std::string> headers = {"ETag: \"v1\""};
-        if (ranges != RangeReply::NotAnnounced && ranges != RangeReply::Unannounced)
+        const RangeReply mode = ranges.load();
+        if (mode != RangeReply::NotAnnounced && mode != RangeReply::Unannounced)
             headers.push_back("Accept-Ranges: bytes");
-        const bool faithful =
-            index == 1 && ranges != RangeReply::NotAnnounced && ranges != RangeReply::RefuseAll;
-        const RangeReply how = faithful ? RangeReply::Honour : ranges;
+        const bool faithful = index == 1 && mode != RangeReply::NotAnnounced && mode != RangeReply::RefuseAll;
+        const RangeReply how = faithful ? RangeReply::Honour : mode;
         const qint64 total = qint64(body.size());
         if (range.empty() || how == RangeReply::Whole || how == RangeReply::NotAnnounced) {
             c.respond("HTTP/1.1 200 OK", body, headers);
@@ -146,18 +168,18 @@ protected:
 // Over https the pieces are also checked against the line's own checksum, read from the file once they
 // are all in; a wrong one leaves nothing.
 TEST_F(Pieces, ALargeFileComesInPiecesWholeUnderItsName) {
-    file.body = randomBytes(size_t(5 * MiB + 12345), 1);
+    file.setBody(randomBytes(size_t(5 * MiB + 12345), 1));
     const QString sha256 =
-        QCryptographicHash::hash(QByteArray::fromStdString(file.body), QCryptographicHash::Sha256).toHex();
+        QCryptographicHash::hash(QByteArray::fromStdString(file.body()), QCryptographicHash::Sha256).toHex();
     for (const bool secure : {false, true}) {
         SCOPED_TRACE(secure ? "https" : "http");
         dir.clear();
-        file.asked.clear();
+        file.clearAsked();
         const engine::LineRecord r = runOnce(secure, secure ? "#sha256=" + sha256 : QString());
         EXPECT_EQ(r.outcome, Outcome::Downloaded) << r.error.toStdString();
         EXPECT_EQ(r.note, secure ? "in 4 pieces; verified (sha256)" : "in 4 pieces");
         EXPECT_EQ(dir.entries(), QStringList{"big.bin"});
-        EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
+        EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body()));
         // The first request told what the file is; every piece was asked for by its range after it.
         EXPECT_GE(file.rangeRequests(), 3u);
         EXPECT_EQ(state.counters.Downloaded.load(), 1);
@@ -173,7 +195,7 @@ TEST_F(Pieces, ALargeFileComesInPiecesWholeUnderItsName) {
 
 // However many pieces are in flight, the line is one row on the board, with the bytes of all of them.
 TEST_F(Pieces, TheBoardShowsOneRowPerFileWithItsPiecesInFlight) {
-    file.body = randomBytes(size_t(4 * MiB), 5);
+    file.setBody(randomBytes(size_t(4 * MiB), 5));
     host.reset();
     list.setLines({qs(http.url("/big.bin"))});
     file.held = true;
@@ -188,7 +210,7 @@ TEST_F(Pieces, TheBoardShowsOneRowPerFileWithItsPiecesInFlight) {
     EXPECT_EQ(views[0].name, "big.bin");
     EXPECT_GE(views[0].pieces, 3);
     EXPECT_EQ(views[0].size, 4 * MiB);
-    EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
+    EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body()));
 }
 
 // Pieces that cannot be trusted to make one file end the pieces: the file comes whole over one
@@ -205,19 +227,19 @@ TEST_F(Pieces, PiecesThatDisagreeFallBackToOneConnection) {
         {"416 to a range", RangeReply::Refuse, true},
         {"ranges neither announced nor served", RangeReply::NotAnnounced, false},
     };
-    file.body = randomBytes(size_t(4 * MiB + 7), 2);
+    file.setBody(randomBytes(size_t(4 * MiB + 7), 2));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dir.clear();
-        file.asked.clear();
+        file.clearAsked();
         file.ranges = c.ranges;
         const engine::LineRecord r = runOnce();
         EXPECT_EQ(r.outcome, Outcome::Downloaded) << r.error.toStdString();
         EXPECT_EQ(dir.entries(), QStringList{"big.bin"});
-        EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
+        EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body()));
         EXPECT_EQ(r.note, c.split ? "over one connection: its pieces disagreed" : "");
         if (!c.split) {
-            EXPECT_EQ(file.asked, std::vector<std::string>{"bytes=0-"});
+            EXPECT_EQ(file.askedRanges(), std::vector<std::string>{"bytes=0-"});
         }
     }
 }
@@ -241,21 +263,22 @@ TEST_F(Pieces, OneRequestUnlessTheFileIsLargeAndTheServerTakesRanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        file.body = randomBytes(size_t(c.size), 3);
+        file.setBody(randomBytes(size_t(c.size), 3));
         file.ranges = c.ranges;
         dir.clear();
-        file.asked.clear();
+        file.clearAsked();
         options.update([&](auto& o) { o.pieces = c.pieces; });
         const engine::LineRecord r = runOnce();
         EXPECT_EQ(r.outcome, Outcome::Downloaded) << r.error.toStdString();
         EXPECT_EQ(r.note, c.note);
-        EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
-        ASSERT_FALSE(file.asked.empty());
-        EXPECT_EQ(file.asked.front(), c.firstRange);
+        EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body()));
+        const std::vector<std::string> asked = file.askedRanges();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front(), c.firstRange);
         if (c.ranges == RangeReply::RefuseAll) {
-            EXPECT_EQ(file.asked, (std::vector<std::string>{"bytes=0-", ""}));
+            EXPECT_EQ(asked, (std::vector<std::string>{"bytes=0-", ""}));
         } else if (*c.note == 0) {
-            EXPECT_EQ(file.asked.size(), 1u);
+            EXPECT_EQ(asked.size(), 1u);
         }
     }
 }
@@ -267,7 +290,7 @@ TEST_F(Pieces, ACutPieceIsContinuedWithTheOthersNextRun) {
     run.recordPath = records.file("downloads.sqlite");
     options.update([](auto& o) { o.resume = true; });
     const qint64 size = 8 * MiB;
-    file.body = randomBytes(size_t(size), 4);
+    file.setBody(randomBytes(size_t(size), 4));
     file.cutRangeAt = 2 * MiB; // the second of four pieces
     const engine::LineRecord first = runOnce();
     EXPECT_EQ(first.outcome, Outcome::Failed);
@@ -288,18 +311,18 @@ TEST_F(Pieces, ACutPieceIsContinuedWithTheOthersNextRun) {
     }
 
     file.cutRangeAt = -1;
-    file.asked.clear();
+    file.clearAsked();
     const engine::LineRecord second = runOnce();
     EXPECT_EQ(second.outcome, Outcome::Resumed) << second.error.toStdString();
     EXPECT_EQ(dir.entries(), QStringList{"big.bin"});
-    EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
+    EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body()));
     EXPECT_GT(second.resumedFrom, 0);
     // Each missing range was asked for from where it begins, and nothing from the file's start.
+    const std::vector<std::string> asked = file.askedRanges();
     for (const engine::PieceRange& p : missing)
-        EXPECT_NE(std::find(file.asked.begin(), file.asked.end(), "bytes=" + std::to_string(p.from) + "-"),
-                  file.asked.end())
+        EXPECT_NE(std::find(asked.begin(), asked.end(), "bytes=" + std::to_string(p.from) + "-"), asked.end())
             << p.from;
-    for (const std::string& range : file.asked)
+    for (const std::string& range : asked)
         EXPECT_NE(range, "") << "a request for the whole file";
 }
 
@@ -310,7 +333,7 @@ TEST_F(Pieces, AStoppedFileOfPiecesIsKeptAndGoesOnWhereItsPiecesStopped) {
     run.recordPath = records.file("downloads.sqlite");
     run.keepHistory = true;
     const qint64 size = 4 * MiB;
-    file.body = randomBytes(size_t(size), 6);
+    file.setBody(randomBytes(size_t(size), 6));
     host.reset();
     list.setLines({qs(http.url("/big.bin"))});
     file.held = true;
@@ -342,7 +365,7 @@ TEST_F(Pieces, AStoppedFileOfPiecesIsKeptAndGoesOnWhereItsPiecesStopped) {
     const engine::LineRecord r = runOnce();
     EXPECT_EQ(r.outcome, Outcome::Resumed) << r.error.toStdString();
     EXPECT_EQ(dir.entries(), QStringList{"big.bin"});
-    EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body));
+    EXPECT_EQ(dir.read("big.bin"), QByteArray::fromStdString(file.body()));
 }
 
 TEST(PieceRanges, AreKeptAsTextAndReadBackOnlyWhenSound) {
