@@ -165,14 +165,18 @@ TEST_F(ListCheck, ALineIsFlaggedDeadWhenTheFirstByteFailsToo) {
 }
 
 TEST_F(ListCheck, AHostIsNeverAskedMoreThanItsLimitAtOnce) {
-    // Counted before the reply goes out: the check holds its turn at the host until the reply came.
-    std::atomic<int> inFlight{0}, most{0};
-    server.route("/slow", [&inFlight, &most](const Request&, Connection& c) {
+    // Counted before the reply goes out: the check holds its turn at the host until the reply came. Each
+    // reply waits until the host has as many requests in flight as the limit lets it have (or no more
+    // are to come), so a check that asked more at once would be seen.
+    std::atomic<int> inFlight{0}, most{0}, started{0};
+    server.route("/slow", [&inFlight, &most, &started](const Request&, Connection& c) {
+        ++started;
         const int now = ++inFlight;
         int seen = most.load();
         while (now > seen && !most.compare_exchange_weak(seen, now)) {
         }
-        c.sleepMs(30);
+        while (inFlight.load() < 2 && started.load() < 12 && !c.peerClosed())
+            c.sleepMs(1);
         --inFlight;
         head(c, "HTTP/1.1 200 OK", {"Content-Length: 1"});
     });
@@ -181,7 +185,7 @@ TEST_F(ListCheck, AHostIsNeverAskedMoreThanItsLimitAtOnce) {
         lines << qs(server.url("/slow" + std::to_string(i)));
     const std::vector<engine::CheckedLine> checked = check(lines);
     EXPECT_EQ(checked.size(), 12u);
-    EXPECT_LE(most.load(), 2); // the per-host limit of the check
+    EXPECT_EQ(most.load(), 2); // the per-host limit of the check, and no fewer
 }
 
 TEST_F(ListCheck, AStopEndsTheCheckWithTheLinesAskedSoFar) {
