@@ -1,7 +1,7 @@
 #include "engine/downloadurl.h"
 
-#include "engine/bodyhash.h"
 #include "engine/checksums.h"
+#include "engine/digest.h"
 #include "engine/freespace.h"
 #include "engine/linememory.h"
 #include "engine/outputname.h"
@@ -57,7 +57,7 @@ public:
         m_slot.setState(JobState::Transferring);
         m_offset = start.offset;
         if (m_memory.wantsHash(start))
-            m_hash.emplace();
+            m_hash.emplace(DigestKind::Sha256); // to tell later whether a body without validators changed
         if (m_digests)
             m_digests->begin(m_file.path(), start.offset);
         m_memory.partBegun(m_file.path(), start);
@@ -120,7 +120,7 @@ private:
     LineMemory& m_memory;
     TransferBoard::Slot& m_slot;
     std::function<bool()> m_create;
-    std::optional<BodyHash> m_hash;
+    std::optional<Digest> m_hash;
     BodyDigests* m_digests;
     std::optional<BodyStart> m_start;
     std::optional<BodyStart> m_split;
