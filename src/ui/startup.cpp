@@ -8,6 +8,7 @@
 #include "ui/instancechannel.h"
 #include "ui/ornivexapplication.h"
 #include "ui/systemdesktop.h"
+#include "ui/translations.h"
 #include "ui/trayicon.h"
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@ int RunOrnivex(int argc, char** argv) {
 
     SystemDesktop desktop;
     OrnivexApplication app(argc, argv, desktop);
+    InstallTranslations(app);
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     QGuiApplication::setDesktopFileName(QStringLiteral("ornivex"));
     QApplication::setWindowIcon(AppIcon());
