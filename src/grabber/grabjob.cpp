@@ -153,7 +153,7 @@ void GrabJob::judge(const QStringList& links) {
 void GrabJob::crawlEnded(const CrawlOutcome& outcome) {
     // Idle multi handles remember host-name lookups, which must not carry over into the next grab.
     m_jobs.caches().dropIdle();
-    m_jobs.sink().showStatus(QString::number(m_added) + QStringLiteral(" new links added"));
+    m_jobs.sink().showStatus(tr("%1 new links added").arg(m_added));
     setState(State::Ended);
     emit finished(outcome);
     deleteLater();

@@ -195,14 +195,14 @@ TAboutBox::TAboutBox(const services::AppIdentity& identity, const QString& execu
 
     // Creation: the rain, the texts, the logo.
     StartRain();
-    setWindowTitle(QStringLiteral("About ") + identity.ProductName());
+    setWindowTitle(tr("About %1").arg(identity.ProductName()));
     Image1->setPixmap(AppIcon().pixmap(32, 32));
     Label2->setText(identity.ProductName() + u' ' + identity.AppVersion);
-    BitBtn1->setText(QStringLiteral("OK"));
-    BitBtn2->setText(QStringLiteral("Info"));
-    Credits1->setText(QStringLiteral("Acknowledgements..."));
-    Howtouninstall1->setText(QStringLiteral("How to uninstall..."));
-    LicensePrivacyPolicy1->setText(QStringLiteral("License..."));
+    BitBtn1->setText(tr("OK"));
+    BitBtn2->setText(tr("Info"));
+    Credits1->setText(tr("Acknowledgements..."));
+    Howtouninstall1->setText(tr("How to uninstall..."));
+    LicensePrivacyPolicy1->setText(tr("License..."));
     HighDPIImageYukle();
 }
 
@@ -284,8 +284,7 @@ void TAboutBox::Howtouninstall1Click() {
 void TAboutBox::LicensePrivacyPolicy1Click() {
     const QString license = services::FindLicenseFile(m_executablePath);
     if (license.isEmpty()) {
-        m_desktop.message(this, Desktop::Icon::Error, QStringLiteral("License"),
-                          QStringLiteral("File not found!"));
+        m_desktop.message(this, Desktop::Icon::Error, tr("License"), tr("File not found!"));
         return;
     }
     m_desktop.openUrl(QUrl::fromLocalFile(license));

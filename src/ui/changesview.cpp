@@ -2,7 +2,10 @@
 
 #include "app/runtally.h"
 #include "ui/savecsv.h"
+#include "ui/transfersmodel.h"
+#include "ui/visiblecaption.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -20,14 +23,24 @@ namespace {
 QString summary(const QList<engine::LineRecord>& records) {
     const app::RunTally tally = app::TallyOf(records);
     const std::pair<const char*, qint64> kinds[] = {
-        {"new", tally.fresh},           {"changed", tally.changed}, {"downloaded", tally.downloaded},
-        {"unchanged", tally.unchanged}, {"failed", tally.failed},   {"stopped", tally.stopped},
+        {QT_TRANSLATE_NOOP("ornivex::ui::ChangesView", "%1 new"), tally.fresh},
+        {QT_TRANSLATE_NOOP("ornivex::ui::ChangesView", "%1 changed"), tally.changed},
+        {QT_TRANSLATE_NOOP("ornivex::ui::ChangesView", "%1 downloaded"), tally.downloaded},
+        {QT_TRANSLATE_NOOP("ornivex::ui::ChangesView", "%1 unchanged"), tally.unchanged},
+        {QT_TRANSLATE_NOOP("ornivex::ui::ChangesView", "%1 failed"), tally.failed},
+        {QT_TRANSLATE_NOOP("ornivex::ui::ChangesView", "%1 stopped"), tally.stopped},
     };
     QStringList parts;
     for (const auto& [kind, count] : kinds)
         if (count > 0)
-            parts << QStringLiteral("%1 %2").arg(count).arg(QLatin1StringView(kind));
-    return parts.isEmpty() ? QStringLiteral("The last run had no lines.") : parts.join(QStringLiteral(", "));
+            parts << ChangesView::tr(kind).arg(count);
+    return parts.isEmpty() ? ChangesView::tr("The last run had no lines.") : parts.join(QStringLiteral(", "));
+}
+
+// A menu item of the main window as it shows it, so that the hint names it in the same words.
+QString menuCaption(const QWidget* window, const char* objectName, const QString& english) {
+    const QAction* item = window ? window->findChild<const QAction*>(QLatin1StringView(objectName)) : nullptr;
+    return item ? VisibleCaption(item->text()) : english;
 }
 
 } // namespace
@@ -36,23 +49,24 @@ ChangesView::ChangesView(const QList<engine::LineRecord>& records, bool recorded
                          QWidget* parent)
     : QDialog(parent), m_records(records), m_desktop(desktop), m_table(new QTableWidget(this)) {
     setObjectName(QStringLiteral("ChangesView"));
-    setWindowTitle(QStringLiteral("Changes of the Last Run"));
+    setWindowTitle(tr("Changes of the Last Run"));
     auto* column = new QVBoxLayout(this);
     auto* counts = new QLabel(summary(records), this);
     counts->setObjectName(QStringLiteral("ChangesSummary"));
     column->addWidget(counts);
     if (!recorded) {
-        auto* hint = new QLabel(QStringLiteral("Turn on \"Skip Unchanged Files\" or \"Resume Interrupted "
-                                               "Downloads\" to tell new files from changed ones."),
-                                this);
+        auto* hint = new QLabel(
+            tr("Turn on \"%1\" or \"%2\" to tell new files from changed ones.")
+                .arg(menuCaption(parent, "SkipUnchangedFiles1", QStringLiteral("Skip Unchanged Files")),
+                     menuCaption(parent, "ResumeDownloads1", QStringLiteral("Resume Interrupted Downloads"))),
+            this);
         hint->setWordWrap(true);
         column->addWidget(hint);
     }
 
     m_table->setColumnCount(4);
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Change"), QStringLiteral("File"), QStringLiteral("Line"), QStringLiteral("Error")});
-    m_table->setAccessibleName(QStringLiteral("Changes of the last run"));
+    m_table->setHorizontalHeaderLabels({tr("Change"), tr("File"), tr("Line"), tr("Error")});
+    m_table->setAccessibleName(tr("Changes of the last run"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
@@ -61,7 +75,7 @@ ChangesView::ChangesView(const QList<engine::LineRecord>& records, bool recorded
     for (int row = 0; row < int(records.size()); ++row) {
         const engine::LineRecord& r = records[row];
         const QString file = r.finalFile.isEmpty() ? QString() : QFileInfo(r.finalFile).fileName();
-        const QString cells[] = {QLatin1StringView(engine::ChangeOf(r)), file, r.line, r.error};
+        const QString cells[] = {ShownOutcome(QLatin1StringView(engine::ChangeOf(r))), file, r.line, r.error};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c == 1)
@@ -73,8 +87,7 @@ ChangesView::ChangesView(const QList<engine::LineRecord>& records, bool recorded
     column->addWidget(m_table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton* saveButton =
-        buttons->addButton(QStringLiteral("Save as CSV..."), QDialogButtonBox::ActionRole);
+    QPushButton* saveButton = buttons->addButton(tr("Save as CSV..."), QDialogButtonBox::ActionRole);
     saveButton->setObjectName(QStringLiteral("SaveChanges"));
     saveButton->setEnabled(!records.isEmpty());
     connect(saveButton, &QPushButton::clicked, this, &ChangesView::save);
@@ -84,7 +97,7 @@ ChangesView::ChangesView(const QList<engine::LineRecord>& records, bool recorded
 }
 
 void ChangesView::save() {
-    SaveCsvAs(m_desktop, this, QStringLiteral("Save Changes"), engine::RunReport::changesCsv(m_records));
+    SaveCsvAs(m_desktop, this, tr("Save Changes"), engine::RunReport::changesCsv(m_records));
 }
 
 } // namespace ornivex::ui

@@ -22,20 +22,18 @@ CheckListDialog::CheckListDialog(const QStringList& lines, const engine::CheckSe
                                  Desktop& desktop, QWidget* parent)
     : QDialog(parent), m_desktop(desktop), m_folder(settings.options.saveFolder),
       m_model(new QStandardItemModel(this)), m_table(new QTableView(this)), m_summary(new QLabel(this)),
-      m_stop(new QPushButton(QStringLiteral("&Stop"), this)),
-      m_save(new QPushButton(QStringLiteral("Save &CSV..."), this)) {
+      m_stop(new QPushButton(tr("&Stop"), this)), m_save(new QPushButton(tr("Save &CSV..."), this)) {
     setObjectName(QStringLiteral("CheckListDialog"));
-    setWindowTitle(QStringLiteral("Check List"));
+    setWindowTitle(tr("Check List"));
     setModal(false);
-    setAccessibleName(QStringLiteral("Check List"));
+    setAccessibleName(tr("Check List"));
     auto* column = new QVBoxLayout(this);
 
-    m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("Line"), QStringLiteral("Address"), QStringLiteral("Status"),
-         QStringLiteral("Final address"), QStringLiteral("Size"), QStringLiteral("Type"),
-         QStringLiteral("Resumable"), QStringLiteral("Server name"), QStringLiteral("Flags")});
+    m_model->setHorizontalHeaderLabels({tr("Line"), tr("Address"), tr("Status"), tr("Final address"),
+                                        tr("Size"), tr("Type"), tr("Resumable"), tr("Server name"),
+                                        tr("Flags")});
     m_table->setObjectName(QStringLiteral("CheckTable"));
-    m_table->setAccessibleName(QStringLiteral("Checked lines"));
+    m_table->setAccessibleName(tr("Checked lines"));
     m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -46,17 +44,17 @@ CheckListDialog::CheckListDialog(const QStringList& lines, const engine::CheckSe
     column->addWidget(m_table, 1);
 
     m_summary->setObjectName(QStringLiteral("CheckSummary"));
-    m_summary->setAccessibleName(QStringLiteral("Check summary"));
+    m_summary->setAccessibleName(tr("Check summary"));
     m_summary->setWordWrap(true);
     column->addWidget(m_summary);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("C&lose"));
-    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));
+    buttons->button(QDialogButtonBox::Close)->setText(tr("C&lose"));
+    buttons->button(QDialogButtonBox::Close)->setAccessibleName(tr("Close"));
     m_stop->setObjectName(QStringLiteral("CheckStop"));
-    m_stop->setAccessibleName(QStringLiteral("Stop the check"));
+    m_stop->setAccessibleName(tr("Stop the check"));
     m_save->setObjectName(QStringLiteral("CheckSaveCsv"));
-    m_save->setAccessibleName(QStringLiteral("Save the check as CSV"));
+    m_save->setAccessibleName(tr("Save the check as CSV"));
     m_save->setEnabled(false);
     buttons->addButton(m_stop, QDialogButtonBox::ActionRole);
     buttons->addButton(m_save, QDialogButtonBox::ActionRole);
@@ -68,7 +66,7 @@ CheckListDialog::CheckListDialog(const QStringList& lines, const engine::CheckSe
 
     for (const QString& line : lines)
         m_lineCount += !text::TrimControl(line).isEmpty();
-    m_summary->setText(QStringLiteral("Checking %1 lines...").arg(m_lineCount));
+    m_summary->setText(tr("Checking %1 lines...").arg(m_lineCount));
     // The check reads its own copy of the lines: the list may change meanwhile.
     m_thread = std::thread([this, lines, settings] {
         engine::UrlList list;
@@ -104,7 +102,7 @@ void CheckListDialog::lineChecked(const engine::CheckedLine& line) {
     if (m_done)
         return;
     addRow(line);
-    m_summary->setText(QStringLiteral("Checked %1 of %2 lines...").arg(m_model->rowCount()).arg(m_lineCount));
+    m_summary->setText(tr("Checked %1 of %2 lines...").arg(m_model->rowCount()).arg(m_lineCount));
 }
 
 void CheckListDialog::checkEnded(std::vector<engine::CheckedLine> lines, bool stopped) {
@@ -134,8 +132,8 @@ void CheckListDialog::addRow(const engine::CheckedLine& line) {
         line.size >= 0 ? engine::ByteCountText(line.size) : QString(),
         line.contentType,
         line.dead        ? QString()
-        : line.resumable ? QStringLiteral("yes")
-                         : QStringLiteral("no"),
+        : line.resumable ? tr("yes")
+                         : tr("no"),
         line.serverName,
         line.flagsText(),
     };
@@ -152,7 +150,7 @@ void CheckListDialog::addRow(const engine::CheckedLine& line) {
     }
     if (line.flagged()) {
         row[Line]->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
-        row[Line]->setData(QStringLiteral("Line %1, flagged: %2").arg(line.lineNumber).arg(line.flagsText()),
+        row[Line]->setData(tr("Line %1, flagged: %2").arg(line.lineNumber).arg(line.flagsText()),
                            Qt::AccessibleTextRole);
     }
     if (line.status && line.status < 400)
@@ -163,11 +161,11 @@ void CheckListDialog::addRow(const engine::CheckedLine& line) {
 void CheckListDialog::stop() {
     m_stopRequested = true;
     m_stop->setEnabled(false);
-    m_summary->setText(QStringLiteral("Stopping..."));
+    m_summary->setText(tr("Stopping..."));
 }
 
 void CheckListDialog::saveCsv() {
-    SaveCsvAs(m_desktop, this, QStringLiteral("Save Check as CSV"), engine::CheckCsv(m_lines));
+    SaveCsvAs(m_desktop, this, tr("Save Check as CSV"), engine::CheckCsv(m_lines));
 }
 
 } // namespace ornivex::ui

@@ -120,13 +120,13 @@ TFeedbackForm::TFeedbackForm(const services::AppIdentity& identity, const servic
 }
 
 void TFeedbackForm::FormCreate() {
-    setWindowTitle(m_identity.ProductName() + QStringLiteral(" feedback"));
-    m_likeText->setText(QStringLiteral("I like it!"));
-    m_dislikeText->setText(QStringLiteral("I dislike it!"));
-    Label1->setText(QStringLiteral("We would really appreciate your feedback."));
-    Label2->setText(QStringLiteral("What did you like or dislike?"));
-    Label3->setText(QStringLiteral("Include my e-mail:"));
-    BitBtn1->setText(QStringLiteral("Send"));
+    setWindowTitle(tr("%1 feedback").arg(m_identity.ProductName()));
+    m_likeText->setText(tr("I like it!"));
+    m_dislikeText->setText(tr("I dislike it!"));
+    Label1->setText(tr("We would really appreciate your feedback."));
+    Label2->setText(tr("What did you like or dislike?"));
+    Label3->setText(tr("Include my e-mail:"));
+    BitBtn1->setText(tr("Send"));
     showMood();
 }
 
@@ -184,8 +184,7 @@ void TFeedbackForm::BitBtn1Click() {
     }
     const QString email = text::TrimControl(Edit1->text());
     if (!email.isEmpty() && !services::IsValidEmail(email)) {
-        m_desktop.message(this, Desktop::Icon::Error, QStringLiteral("Failure"),
-                          QStringLiteral("Invalid e-mail address!"));
+        m_desktop.message(this, Desktop::Icon::Error, tr("Failure"), tr("Invalid e-mail address!"));
         return;
     }
     const QStringList fields =
@@ -194,13 +193,13 @@ void TFeedbackForm::BitBtn1Click() {
     const bool sent = services::SendFeedback(m_service, fields);
     QApplication::restoreOverrideCursor();
     if (sent) {
-        m_desktop.message(this, Desktop::Icon::Information, QStringLiteral("Success"),
-                          QStringLiteral("Your feedback is received.\r\rThank you!"));
+        m_desktop.message(this, Desktop::Icon::Information, tr("Success"),
+                          tr("Your feedback is received.\r\rThank you!"));
         accept();
     } else {
-        m_desktop.message(this, Desktop::Icon::Error, QStringLiteral("Failure"),
-                          QStringLiteral("Something went wrong. Your feedback could not be delivered.\r\r"
-                                         "Please try again later."));
+        m_desktop.message(this, Desktop::Icon::Error, tr("Failure"),
+                          tr("Something went wrong. Your feedback could not be delivered.\r\r"
+                             "Please try again later."));
     }
 }
 

@@ -30,7 +30,7 @@ TFileOptionForm::TFileOptionForm(app::Session& session, Desktop& desktop, QWidge
     Edit1->setMinimumWidth(360);
     label->setBuddy(Edit1);
     row->addWidget(Edit1);
-    auto* browse = new QPushButton(QStringLiteral("&Browse..."), this);
+    auto* browse = new QPushButton(tr("&Browse..."), this);
     browse->setObjectName(QStringLiteral("Button1"));
     row->addWidget(browse);
     layout->addLayout(row);

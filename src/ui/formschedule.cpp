@@ -8,23 +8,25 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 
 namespace ornivex::ui {
 
 namespace {
-const QString kCancel = QStringLiteral("Cancel");
-const QString kStop = QStringLiteral("STOP");
+// Button2's captions, translated where shown.
+const char* const kCancel = QT_TRANSLATE_NOOP("ornivex::ui::TScheduleForm", "Cancel");
+const char* const kStop = QT_TRANSLATE_NOOP("ornivex::ui::TScheduleForm", "STOP");
 } // namespace
 
 TScheduleForm::TScheduleForm(app::Scheduler& scheduler, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_scheduler(scheduler) {
     setObjectName(QStringLiteral("ScheduleForm"));
-    setWindowTitle(QStringLiteral("Scheduler"));
+    setWindowTitle(tr("Scheduler"));
     QFont font(QStringLiteral("Tahoma"), 8);
     setFont(font);
 
-    auto* label = new QLabel(QStringLiteral("Interval (sec):"), this);
+    auto* label = new QLabel(tr("Interval (sec):"), this);
     SpinEdit1 = new QSpinBox(this);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     // 0 turns the schedule off; any other value is a whole number of seconds the timer can hold.
@@ -32,15 +34,19 @@ TScheduleForm::TScheduleForm(app::Scheduler& scheduler, QWidget* parent)
     SpinEdit1->setValue(int(scheduler.intervalSeconds()));
     label->setBuddy(SpinEdit1);
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Start Now"), this);
+    CheckBox1 = new QCheckBox(tr("Start Now"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(tr("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(scheduler.active() ? kStop : kCancel, this);
+    Button2 = new QPushButton(tr(scheduler.active() ? kStop : kCancel), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // 110 x 34 pixels, wider when a caption (a longer translation) needs it; the same for both buttons.
+    int width = 110;
+    for (const QString& caption : {Button1->text(), tr(kCancel), tr(kStop)})
+        width = std::max(width, Button1->fontMetrics().horizontalAdvance(caption) + 16);
     for (QPushButton* button : {Button1, Button2}) {
-        button->setFixedSize(110, 34);
+        button->setFixedSize(width, 34);
         button->setAutoDefault(false);
     }
     Button1->setDefault(true);
@@ -81,7 +87,7 @@ void TScheduleForm::Button2Click() {
 
 // "Cancel" follows the schedule: "STOP" while one is set.
 void TScheduleForm::showActive(bool active) {
-    Button2->setText(active ? kStop : kCancel);
+    Button2->setText(tr(active ? kStop : kCancel));
 }
 
 } // namespace ornivex::ui

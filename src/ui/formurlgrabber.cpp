@@ -6,6 +6,7 @@
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"
 #include "ui/statuspanel.h"
+#include "ui/visiblecaption.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -18,14 +19,16 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ornivex::ui {
 
 namespace {
 
-const QString kStart = QStringLiteral("START");
-const QString kStop = QStringLiteral("STOP");
-const QString kStopping = QStringLiteral("Stopping...");
+// Button1's captions, translated where shown.
+const char* const kStart = QT_TRANSLATE_NOOP("ornivex::ui::TFormURLGrabber", "START");
+const char* const kStop = QT_TRANSLATE_NOOP("ornivex::ui::TFormURLGrabber", "STOP");
+const char* const kStopping = QT_TRANSLATE_NOOP("ornivex::ui::TFormURLGrabber", "Stopping...");
 
 } // namespace
 
@@ -47,7 +50,7 @@ TFormURLGrabber::TFormURLGrabber(grabber::GrabberJobs& jobs, Desktop& desktop, c
       m_jobs(jobs), m_desktop(desktop) {
     setObjectName(QStringLiteral("FormURLGrabber"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("URL Grabber"));
+    setWindowTitle(tr("URL Grabber"));
     buildLayout(makerWebSite + u'/');
 
     auto guarded = [this](void (TFormURLGrabber::*handler)()) {
@@ -86,24 +89,29 @@ void TFormURLGrabber::buildLayout(const QString& startAddress) {
         r->setObjectName(QString::fromLatin1(name));
         return r;
     };
-    auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
+    // 100 x 27 pixels, wider when one of the captions the button shows needs it (a longer translation):
+    // the same width for each, so that the button does not jump as its caption changes.
+    auto button = [this](const char* name, const QStringList& captions) {
+        auto* b = new QPushButton(captions.constFirst(), this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFixedSize(100, 27);
+        int width = 100;
+        for (const QString& caption : captions)
+            width = std::max(width, b->fontMetrics().horizontalAdvance(VisibleCaption(caption)) + 16);
+        b->setFixedSize(width, 27);
         return b;
     };
 
-    Label2 = label("Label2", QStringLiteral("&URL:"));
+    Label2 = label("Label2", tr("&URL:"));
     Edit1 = edit("Edit1", startAddress);
-    Label1 = label("Label1", QStringLiteral("&Contains:"));
+    Label1 = label("Label1", tr("&Contains:"));
     Edit2 = edit("Edit2", QString());
     Label3 = label("Label3", QString());
-    RadioButton3 = radio("RadioButton3", QStringLiteral("&All Domain Names"));
-    RadioButton1 = radio("RadioButton1", QStringLiteral("&Domain Name"));
-    RadioButton2 = radio("RadioButton2", QStringLiteral("&Subdomain Name Only"));
+    RadioButton3 = radio("RadioButton3", tr("&All Domain Names"));
+    RadioButton1 = radio("RadioButton1", tr("&Domain Name"));
+    RadioButton2 = radio("RadioButton2", tr("&Subdomain Name Only"));
     RadioButton3->setChecked(true);
-    Button1 = button("Button1", kStart);
-    Button2 = button("Button2", QStringLiteral("C&lose"));
+    Button1 = button("Button1", {tr(kStart), tr(kStop), tr(kStopping)});
+    Button2 = button("Button2", {tr("C&lose")});
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -113,9 +121,9 @@ void TFormURLGrabber::buildLayout(const QString& startAddress) {
     // The status panel keeps no fixed name: a reader reads its text and hears each new one.
     Label2->setBuddy(Edit1);
     Label1->setBuddy(Edit2);
-    Edit1->setAccessibleName(QStringLiteral("URL"));
-    Edit2->setAccessibleName(QStringLiteral("Contains"));
-    StatusBar1->setAccessibleName(QStringLiteral("Status"));
+    Edit1->setAccessibleName(tr("URL"));
+    Edit2->setAccessibleName(tr("Contains"));
+    StatusBar1->setAccessibleName(tr("Status"));
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(8, 8, 8, 4);
@@ -186,7 +194,7 @@ grabber::GrabFields TFormURLGrabber::fields() const {
 
 void TFormURLGrabber::showState(grabber::GrabJob::State state) {
     using State = grabber::GrabJob::State;
-    Button1->setText(state == State::Running ? kStop : state == State::Stopping ? kStopping : kStart);
+    Button1->setText(tr(state == State::Running ? kStop : state == State::Stopping ? kStopping : kStart));
     Button1->setEnabled(state != State::Stopping);
 }
 
@@ -204,8 +212,7 @@ void TFormURLGrabber::Button1Click() {
         return;
     }
     if (Edit1->text().trimmed().isEmpty()) {
-        m_desktop.message(this, Desktop::Icon::Warning, QStringLiteral("Warning"),
-                          QStringLiteral("Please enter URL!"));
+        m_desktop.message(this, Desktop::Icon::Warning, tr("Warning"), tr("Please enter URL!"));
         Edit1->setFocus();
         return;
     }
@@ -213,15 +220,14 @@ void TFormURLGrabber::Button1Click() {
     connect(m_job, &grabber::GrabJob::stateChanged, this, &TFormURLGrabber::showState);
     connect(m_job, &grabber::GrabJob::urlFieldSet, Edit1, &QLineEdit::setText);
     connect(m_job, &grabber::GrabJob::loading, this,
-            [this](const QString& startUrl) { setStatusText(QStringLiteral("Loading: ") + startUrl); });
+            [this](const QString& startUrl) { setStatusText(tr("Loading: %1").arg(startUrl)); });
     connect(m_job, &grabber::GrabJob::finished, this, &TFormURLGrabber::crawlEnded);
     m_job->start();
 }
 
 void TFormURLGrabber::crawlEnded(const grabber::CrawlOutcome& outcome) {
-    setStatusText(outcome.pageCut
-                      ? QStringLiteral("The page is larger than 64 MiB: only its first 64 MiB were scanned")
-                      : QString());
+    setStatusText(outcome.pageCut ? tr("The page is larger than 64 MiB: only its first 64 MiB were scanned")
+                                  : QString());
     m_desktop.beep();
 }
 

@@ -53,18 +53,16 @@ private:
 THeadersForm::THeadersForm(app::Session& session, Desktop& desktop, QWidget* parent)
     : QDialog(parent), m_session(session), m_desktop(desktop) {
     setObjectName(QStringLiteral("HeadersForm"));
-    setWindowTitle(QStringLiteral("Headers"));
+    setWindowTitle(tr("Headers"));
     auto* layout = new QVBoxLayout(this);
-    auto* label =
-        new QLabel(QStringLiteral("Extra request &headers. Host: example.com, *.example.com (it and "
-                                  "every name under it) or * (every host).\nA header is sent only "
-                                  "to the hosts its row names, never after a redirect to another."),
-                   this);
+    auto* label = new QLabel(tr("Extra request &headers. Host: example.com, *.example.com (it and "
+                                "every name under it) or * (every host).\nA header is sent only "
+                                "to the hosts its row names, never after a redirect to another."),
+                             this);
     layout->addWidget(label);
     Grid1 = new QTableWidget(0, 3, this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setHorizontalHeaderLabels(
-        {QStringLiteral("Host"), QStringLiteral("Name"), QStringLiteral("Value")});
+    Grid1->setHorizontalHeaderLabels({tr("Host"), tr("Name"), tr("Value")});
     Grid1->horizontalHeader()->setStretchLastSection(true);
     Grid1->setItemDelegateForColumn(ValueColumn, new MaskedValues(*this));
     Grid1->setMinimumSize(520, 200);
@@ -77,9 +75,9 @@ THeadersForm::THeadersForm(app::Session& session, Desktop& desktop, QWidget* par
     connect(Grid1, &QTableWidget::itemChanged, Grid1->viewport(), qOverload<>(&QWidget::update));
 
     auto* row = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("&Add"), this);
+    auto* add = new QPushButton(tr("&Add"), this);
     add->setObjectName(QStringLiteral("Button1"));
-    auto* remove = new QPushButton(QStringLiteral("&Remove"), this);
+    auto* remove = new QPushButton(tr("&Remove"), this);
     remove->setObjectName(QStringLiteral("Button2"));
     row->addWidget(add);
     row->addWidget(remove);
@@ -123,7 +121,7 @@ std::optional<engine::HeaderRules> THeadersForm::rules(QString& error) const {
         std::optional<engine::HeaderRule> rule = engine::HeaderRules::ParseRule(
             host + u' ' + name + QStringLiteral(": ") + (value ? value->text() : QString()), true, error);
         if (!rule) {
-            error = QStringLiteral("Row %1: %2").arg(row + 1).arg(error);
+            error = tr("Row %1: %2").arg(row + 1).arg(error);
             return std::nullopt;
         }
         rules.push_back(std::move(*rule));

@@ -1,6 +1,7 @@
 #include "ui/historydialog.h"
 
 #include "ui/desktop.h"
+#include "ui/transfersmodel.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -30,7 +31,8 @@ constexpr int kSortRole = Qt::UserRole;
 constexpr int kEntryRole = Qt::UserRole + 1;
 
 QString outcomeText(const engine::HistoryEntry& entry) {
-    return entry.error.isEmpty() ? entry.outcome : entry.outcome + QStringLiteral(": ") + entry.error;
+    const QString outcome = ShownOutcome(entry.outcome);
+    return entry.error.isEmpty() ? outcome : outcome + QStringLiteral(": ") + entry.error;
 }
 
 } // namespace
@@ -40,30 +42,29 @@ HistoryDialog::HistoryDialog(const QString& recordPath, Desktop& desktop, QWidge
       m_filter(new QSortFilterProxyModel(this)), m_search(new QLineEdit(this)), m_table(new QTableView(this)),
       m_count(new QLabel(this)) {
     setObjectName(QStringLiteral("HistoryDialog"));
-    setWindowTitle(QStringLiteral("History"));
+    setWindowTitle(tr("History"));
     setModal(false);
     auto* column = new QVBoxLayout(this);
 
     auto* searchRow = new QHBoxLayout;
-    auto* searchLabel = new QLabel(QStringLiteral("&Search:"), this);
+    auto* searchLabel = new QLabel(tr("&Search:"), this);
     searchLabel->setBuddy(m_search);
     m_search->setObjectName(QStringLiteral("HistorySearch"));
-    m_search->setAccessibleName(QStringLiteral("Search the history"));
-    m_search->setPlaceholderText(QStringLiteral("Address, file, folder, date or outcome"));
+    m_search->setAccessibleName(tr("Search the history"));
+    m_search->setPlaceholderText(tr("Address, file, folder, date or outcome"));
     m_search->setClearButtonEnabled(true);
     searchRow->addWidget(searchLabel);
     searchRow->addWidget(m_search, 1);
     column->addLayout(searchRow);
 
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Address"), QStringLiteral("File"),
-                                        QStringLiteral("Folder"), QStringLiteral("Size"),
-                                        QStringLiteral("Date"), QStringLiteral("Outcome")});
+    m_model->setHorizontalHeaderLabels(
+        {tr("Address"), tr("File"), tr("Folder"), tr("Size"), tr("Date"), tr("Outcome")});
     m_filter->setSourceModel(m_model);
     m_filter->setFilterKeyColumn(-1);
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_filter->setSortRole(kSortRole);
     m_table->setObjectName(QStringLiteral("HistoryTable"));
-    m_table->setAccessibleName(QStringLiteral("Download history"));
+    m_table->setAccessibleName(tr("Download history"));
     m_table->setModel(m_filter);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -86,17 +87,14 @@ HistoryDialog::HistoryDialog(const QString& recordPath, Desktop& desktop, QWidge
         m_table->addAction(item);
         return item;
     };
-    m_openFile = action("OpenHistoryFile", QStringLiteral("&Open File"), &HistoryDialog::openFile);
-    m_openFolder =
-        action("OpenHistoryFolder", QStringLiteral("Open Containing &Folder"), &HistoryDialog::openFolder);
-    m_copyAddress =
-        action("CopyHistoryAddress", QStringLiteral("Co&py Address"), &HistoryDialog::copyAddress);
-    m_downloadAgain =
-        action("DownloadHistoryAgain", QStringLiteral("Download &Again"), &HistoryDialog::askDownloadAgain);
+    m_openFile = action("OpenHistoryFile", tr("&Open File"), &HistoryDialog::openFile);
+    m_openFolder = action("OpenHistoryFolder", tr("Open Containing &Folder"), &HistoryDialog::openFolder);
+    m_copyAddress = action("CopyHistoryAddress", tr("Co&py Address"), &HistoryDialog::copyAddress);
+    m_downloadAgain = action("DownloadHistoryAgain", tr("Download &Again"), &HistoryDialog::askDownloadAgain);
     m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Close"));
+    buttons->button(QDialogButtonBox::Close)->setText(tr("&Close"));
     for (QAction* item : {m_openFile, m_openFolder, m_copyAddress, m_downloadAgain}) {
         QPushButton* button = buttons->addButton(item->text(), QDialogButtonBox::ActionRole);
         button->setObjectName(item->objectName() + QStringLiteral("Button"));
@@ -200,10 +198,9 @@ void HistoryDialog::updateActions() {
     m_copyAddress->setEnabled(any);
     m_downloadAgain->setEnabled(any);
     const int shown = m_filter->rowCount(), all = m_model->rowCount();
-    m_count->setText(!m_readable
-                         ? QStringLiteral("The record of downloads (%1) cannot be read.").arg(m_recordPath)
-                     : shown == all ? QStringLiteral("%1 lines").arg(all)
-                                    : QStringLiteral("%1 of %2 lines").arg(shown).arg(all));
+    m_count->setText(!m_readable    ? tr("The record of downloads (%1) cannot be read.").arg(m_recordPath)
+                     : shown == all ? tr("%1 lines").arg(all)
+                                    : tr("%1 of %2 lines").arg(shown).arg(all));
 }
 
 void HistoryDialog::openFile() {

@@ -123,8 +123,8 @@ TNewVer::TNewVer(const QString& productName, const QString& announcedVersion, co
     // Creation: icon, place, texts.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(NoticeTopLeft(screen->geometry(), kClientWidth));
-    Label1->setText(QStringLiteral("UPDATE AVAILABLE"));
-    Label2->setText(QStringLiteral("Click to download ") + productName + u' ' + announcedVersion);
+    Label1->setText(tr("UPDATE AVAILABLE"));
+    Label2->setText(tr("Click to download %1").arg(productName + u' ' + announcedVersion));
 
     TimerStart = newTimer("TimerStart", m_timing.startMs, this);
     TimerClose = newTimer("TimerClose", m_timing.closeMs, this);

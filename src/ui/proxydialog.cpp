@@ -17,10 +17,10 @@ namespace {
 using Kind = engine::ProxySettings::Kind;
 using Mode = engine::ProxySettings::Mode;
 
-template <typename T> T* named(T* widget, const char* name, const char* accessible = nullptr) {
+template <typename T> T* named(T* widget, const char* name, const QString& accessible = {}) {
     widget->setObjectName(QString::fromLatin1(name));
-    if (accessible)
-        widget->setAccessibleName(QString::fromLatin1(accessible));
+    if (!accessible.isEmpty())
+        widget->setAccessibleName(accessible);
     return widget;
 }
 
@@ -29,31 +29,30 @@ template <typename T> T* named(T* widget, const char* name, const char* accessib
 ProxyDialog::ProxyDialog(const engine::ProxySettings& current, bool canRemember, QWidget* parent)
     : QDialog(parent), m_canRemember(canRemember) {
     setObjectName(QStringLiteral("ProxyDialog"));
-    setWindowTitle(QStringLiteral("Proxy"));
-    m_none = named(new QRadioButton(QStringLiteral("&No proxy"), this), "NoProxy");
-    m_system =
-        named(new QRadioButton(QStringLiteral("Use the &system's proxy settings"), this), "SystemProxy");
-    m_manual = named(new QRadioButton(QStringLiteral("&Manual proxy:"), this), "ManualProxy");
-    m_type = named(new QComboBox(this), "ProxyType", "Proxy Type");
+    setWindowTitle(tr("Proxy"));
+    m_none = named(new QRadioButton(tr("&No proxy"), this), "NoProxy");
+    m_system = named(new QRadioButton(tr("Use the &system's proxy settings"), this), "SystemProxy");
+    m_manual = named(new QRadioButton(tr("&Manual proxy:"), this), "ManualProxy");
+    m_type = named(new QComboBox(this), "ProxyType", tr("Proxy Type"));
     m_type->addItems({QStringLiteral("HTTP"), QStringLiteral("HTTPS"), QStringLiteral("SOCKS5")});
-    m_host = named(new QLineEdit(this), "ProxyHost", "Proxy Host");
-    m_port = named(new QSpinBox(this), "ProxyPort", "Proxy Port");
+    m_host = named(new QLineEdit(this), "ProxyHost", tr("Proxy Host"));
+    m_port = named(new QSpinBox(this), "ProxyPort", tr("Proxy Port"));
     m_port->setRange(1, 65535);
-    m_user = named(new QLineEdit(this), "ProxyUser", "Proxy User");
-    m_password = named(new QLineEdit(this), "ProxyPassword", "Proxy Password");
+    m_user = named(new QLineEdit(this), "ProxyUser", tr("Proxy User"));
+    m_password = named(new QLineEdit(this), "ProxyPassword", tr("Proxy Password"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_remember = named(new QCheckBox(QStringLiteral("&Keep the password in the desktop's key ring"), this),
+    m_remember = named(new QCheckBox(tr("&Keep the password in the desktop's key ring"), this),
                        "RememberProxyPassword");
     m_problem = named(new QLabel(this), "ProxyProblem");
     m_problem->setTextFormat(Qt::PlainText);
     m_problem->hide();
 
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("&Type:"), m_type);
-    fields->addRow(QStringLiteral("&Host:"), m_host);
-    fields->addRow(QStringLiteral("&Port:"), m_port);
-    fields->addRow(QStringLiteral("&User:"), m_user);
-    fields->addRow(QStringLiteral("Pass&word:"), m_password);
+    fields->addRow(tr("&Type:"), m_type);
+    fields->addRow(tr("&Host:"), m_host);
+    fields->addRow(tr("&Port:"), m_port);
+    fields->addRow(tr("&User:"), m_user);
+    fields->addRow(tr("Pass&word:"), m_password);
     fields->addRow(m_remember);
     fields->setContentsMargins(20, 0, 0, 0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -105,7 +104,7 @@ bool ProxyDialog::rememberPassword() const {
 
 void ProxyDialog::accept() {
     if (m_manual->isChecked() && !engine::ProxyHostValid(m_host->text().trimmed())) {
-        m_problem->setText(QStringLiteral("The proxy's host is not a host name or an address."));
+        m_problem->setText(tr("The proxy's host is not a host name or an address."));
         m_problem->show();
         m_host->setFocus();
         return;

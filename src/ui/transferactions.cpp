@@ -60,46 +60,46 @@ bool queued(const TransferRow& r) {
 TransferActions::TransferActions(app::Session& session, Desktop& desktop, TransfersModel& model,
                                  QTableView& table, QObject* parent)
     : QObject(parent), m_session(session), m_desktop(desktop), m_model(model), m_table(table),
-      m_toolRow(new QToolBar(QStringLiteral("Transfer actions"), table.parentWidget())) {
+      m_toolRow(new QToolBar(tr("Transfer actions"), table.parentWidget())) {
     m_toolRow->setObjectName(QStringLiteral("TransferActionsRow"));
-    m_toolRow->setAccessibleName(QStringLiteral("Transfer actions"));
+    m_toolRow->setAccessibleName(tr("Transfer actions"));
     m_toolRow->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toolRow->setIconSize(QSize(16, 16));
 
     const auto icon = [](const char* theme, QStyle::StandardPixmap fallback) {
         return CommandIcon(QString::fromLatin1(theme), fallback);
     };
-    m_pause = make("PauseTransfer", QStringLiteral("&Pause"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                   &TransferActions::doPause);
+    m_pause =
+        make("PauseTransfer", tr("&Pause"), QKeySequence(Qt::CTRL | Qt::Key_P), &TransferActions::doPause);
     m_pause->setIcon(icon("media-playback-pause", QStyle::SP_MediaPause));
-    m_resume = make("ResumeTransfer", QStringLiteral("&Resume"), QKeySequence(Qt::CTRL | Qt::Key_R),
-                    &TransferActions::doResume);
+    m_resume =
+        make("ResumeTransfer", tr("&Resume"), QKeySequence(Qt::CTRL | Qt::Key_R), &TransferActions::doResume);
     m_resume->setIcon(icon("media-playback-start", QStyle::SP_MediaPlay));
-    m_cancel = make("CancelTransfer", QStringLiteral("&Cancel"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+    m_cancel = make("CancelTransfer", tr("&Cancel"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                     &TransferActions::doCancel);
     m_cancel->setIcon(icon("process-stop", QStyle::SP_BrowserStop));
-    m_retryNow = make("RetryTransferNow", QStringLiteral("Retry &Now"), QKeySequence(Qt::CTRL | Qt::Key_T),
+    m_retryNow = make("RetryTransferNow", tr("Retry &Now"), QKeySequence(Qt::CTRL | Qt::Key_T),
                       &TransferActions::doRetryNow);
     m_retryNow->setIcon(icon("view-refresh", QStyle::SP_BrowserReload));
-    m_moveToTop = make("MoveTransferToTop", QStringLiteral("Move to &Top"),
-                       QKeySequence(Qt::ALT | Qt::Key_Home), &TransferActions::doMoveToTop);
+    m_moveToTop = make("MoveTransferToTop", tr("Move to &Top"), QKeySequence(Qt::ALT | Qt::Key_Home),
+                       &TransferActions::doMoveToTop);
     m_moveToTop->setIcon(icon("go-top", QStyle::SP_ArrowUp));
-    m_moveToBottom = make("MoveTransferToBottom", QStringLiteral("Move to &Bottom"),
-                          QKeySequence(Qt::ALT | Qt::Key_End), &TransferActions::doMoveToBottom);
+    m_moveToBottom = make("MoveTransferToBottom", tr("Move to &Bottom"), QKeySequence(Qt::ALT | Qt::Key_End),
+                          &TransferActions::doMoveToBottom);
     m_moveToBottom->setIcon(icon("go-bottom", QStyle::SP_ArrowDown));
-    m_openFile = make("OpenTransferFile", QStringLiteral("&Open File"), QKeySequence(Qt::Key_Return),
+    m_openFile = make("OpenTransferFile", tr("&Open File"), QKeySequence(Qt::Key_Return),
                       &TransferActions::doOpenFile);
     m_openFile->setIcon(icon("document-open", QStyle::SP_FileIcon));
-    m_openFolder = make("OpenTransferFolder", QStringLiteral("Open Containing &Folder"),
+    m_openFolder = make("OpenTransferFolder", tr("Open Containing &Folder"),
                         QKeySequence(Qt::CTRL | Qt::Key_Return), &TransferActions::doOpenFolder);
     m_openFolder->setIcon(icon("folder-open", QStyle::SP_DirOpenIcon));
-    m_copyAddress = make("CopyTransferAddress", QStringLiteral("Copy &Address"),
+    m_copyAddress = make("CopyTransferAddress", tr("Copy &Address"),
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TransferActions::doCopyAddress);
     m_copyAddress->setIcon(CommandIcon(ClipboardCommand::Copy));
-    m_pauseAll = make("PauseAllTransfers", QStringLiteral("Pause A&ll"),
-                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TransferActions::doPauseAll);
+    m_pauseAll = make("PauseAllTransfers", tr("Pause A&ll"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+                      &TransferActions::doPauseAll);
     m_pauseAll->setIcon(icon("media-playback-pause", QStyle::SP_MediaPause));
-    m_resumeAll = make("ResumeAllTransfers", QStringLiteral("R&esume All"),
+    m_resumeAll = make("ResumeAllTransfers", tr("R&esume All"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &TransferActions::doResumeAll);
     m_resumeAll->setIcon(icon("media-playback-start", QStyle::SP_MediaPlay));
 
@@ -114,7 +114,7 @@ TransferActions::TransferActions(app::Session& session, Desktop& desktop, Transf
 
     // The row's button for what does not fit is read out like the others.
     if (auto* more = m_toolRow->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-        more->setAccessibleName(QStringLiteral("More transfer actions"));
+        more->setAccessibleName(tr("More transfer actions"));
 
     m_table.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -21,23 +21,23 @@ constexpr qint64 kSpeedWindowMs = 4000;
 QString stateText(engine::JobState state) {
     switch (state) {
     case engine::JobState::Queued:
-        return QStringLiteral("queued");
+        return TransfersModel::tr("queued");
     case engine::JobState::WaitingForHost:
-        return QStringLiteral("waiting for its server");
+        return TransfersModel::tr("waiting for its server");
     case engine::JobState::Connecting:
-        return QStringLiteral("connecting");
+        return TransfersModel::tr("connecting");
     case engine::JobState::Transferring:
-        return QStringLiteral("transferring");
+        return TransfersModel::tr("transferring");
     case engine::JobState::Paused:
-        return QStringLiteral("paused");
+        return TransfersModel::tr("paused");
     case engine::JobState::RetryWait:
-        return QStringLiteral("waiting to try again");
+        return TransfersModel::tr("waiting to try again");
     case engine::JobState::Done:
-        return QStringLiteral("done");
+        return TransfersModel::tr("done");
     case engine::JobState::Failed:
-        return QStringLiteral("failed");
+        return TransfersModel::tr("failed");
     case engine::JobState::Stopped:
-        return QStringLiteral("stopped");
+        return TransfersModel::tr("stopped");
     }
     return {};
 }
@@ -54,10 +54,29 @@ engine::JobState stateOf(engine::LineRecord::Outcome o) {
     }
 }
 
+// The words ShownOutcome translates: those of engine::OutcomeText and engine::ChangeText, and what the
+// transfer board says of a line that ended.
+[[maybe_unused]] const char* const kOutcomeWords[] = {
+    QT_TRANSLATE_NOOP("ornivex::ui::TransfersModel", "downloaded"),
+    QT_TRANSLATE_NOOP("ornivex::ui::TransfersModel", "failed"),
+    QT_TRANSLATE_NOOP("ornivex::ui::TransfersModel", "stopped"),
+    QT_TRANSLATE_NOOP("ornivex::ui::TransfersModel", "unchanged"),
+    QT_TRANSLATE_NOOP("ornivex::ui::TransfersModel", "resumed"),
+    QT_TRANSLATE_NOOP("ornivex::ui::TransfersModel", "cancelled"),
+    QT_TRANSLATE_NOOP("ornivex::ui::TransfersModel", "new"),
+    QT_TRANSLATE_NOOP("ornivex::ui::TransfersModel", "changed"),
+    QT_TRANSLATE_NOOP("ornivex::ui::TransfersModel", "downloaded, verified"),
+    QT_TRANSLATE_NOOP("ornivex::ui::TransfersModel", "resumed, verified"),
+};
+
 QString fileName(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 } // namespace
+
+QString ShownOutcome(const QString& word) {
+    return TransfersModel::tr(word.toUtf8().constData());
+}
 
 void TransfersModel::setRows(std::vector<TransferRow> rows) {
     beginResetModel();
@@ -95,14 +114,14 @@ void TransfersModel::showTransfers(std::vector<engine::TransferView> views, std:
         r.state = v.state;
         r.endedSeconds = v.endedSeconds;
         if (v.ended) {
-            r.status = v.outcome;
+            r.status = ShownOutcome(v.outcome);
             r.failed = v.state == engine::JobState::Failed;
             if (v.state == engine::JobState::Done && !folder.isEmpty())
                 r.file = engine::JoinSavePath(folder, r.name);
         } else {
             r.status = stateText(v.state);
             if (v.pieces > 1)
-                r.status += QStringLiteral(", %1 pieces").arg(v.pieces);
+                r.status += tr(", %1 pieces").arg(v.pieces);
             if (v.state == engine::JobState::Transferring) {
                 r.speed = speedOf(v.lineNumber, v.received, nowMs);
                 kept[v.lineNumber] = std::move(m_samples[v.lineNumber]);
@@ -141,8 +160,9 @@ void TransfersModel::showRecords(QList<engine::LineRecord> records, const QStrin
         }
         if (engine::Succeeded(rec.outcome) || rec.bytes > 0)
             r.received = engine::Succeeded(rec.outcome) && r.size >= 0 ? r.size : rec.bytes + rec.resumedFrom;
-        const QString outcome = QString::fromLatin1(engine::OutcomeText(rec.outcome)) +
-                                (rec.verified.isEmpty() ? QString() : QStringLiteral(", verified"));
+        const QString outcome =
+            ShownOutcome(QString::fromLatin1(engine::OutcomeText(rec.outcome)) +
+                         (rec.verified.isEmpty() ? QString() : QStringLiteral(", verified")));
         r.status = rec.error.isEmpty() ? outcome : outcome + QStringLiteral(": ") + rec.error;
         if (rec.outcome == engine::LineRecord::Outcome::Stopped && rec.error == QLatin1StringView("Paused")) {
             r.state = engine::JobState::Paused;
@@ -209,19 +229,19 @@ QVariant TransfersModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     switch (section) {
     case File:
-        return QStringLiteral("File");
+        return tr("File");
     case Size:
-        return QStringLiteral("Size");
+        return tr("Size");
     case Received:
-        return QStringLiteral("Received");
+        return tr("Received");
     case Speed:
-        return QStringLiteral("Speed");
+        return tr("Speed");
     case Left:
-        return QStringLiteral("Time Left");
+        return tr("Time Left");
     case Percent:
         return QStringLiteral("%");
     case Outcome:
-        return QStringLiteral("Outcome");
+        return tr("Outcome");
     }
     return {};
 }

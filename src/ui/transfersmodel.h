@@ -42,6 +42,10 @@ struct TransferRow {
     }
 };
 
+// An outcome or change word of the run's record ("downloaded", "failed", "new"...) as the windows show it;
+// the record, the report and the log keep the English word.
+QString ShownOutcome(const QString& word);
+
 // The rows of the "Transfers" tab: during a run, one per line in flight or paused, those that ended a
 // moment ago (fading out) and the next ones to start; after it, every line of the run with its outcome;
 // after a restart, the lines an unfinished run left.
