@@ -708,15 +708,15 @@ Ein Header geht nur an die Hosts, die seine Zeile nennt, nie nach einer Weiterle
     </message>
     <message>
         <source>Retry &amp;Now</source>
-        <translation>&amp;Jetzt erneut versuchen</translation>
+        <translation>&amp;Jetzt wiederholen</translation>
     </message>
     <message>
         <source>Move to &amp;Top</source>
-        <translation>Ganz nach o&amp;ben</translation>
+        <translation>Nach o&amp;ben</translation>
     </message>
     <message>
         <source>Move to &amp;Bottom</source>
-        <translation>Ganz nach u&amp;nten</translation>
+        <translation>Nach u&amp;nten</translation>
     </message>
     <message>
         <source>&amp;Open File</source>

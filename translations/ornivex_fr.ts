@@ -658,7 +658,7 @@ Un en-tête ne va qu’aux hôtes que nomme sa ligne, jamais après une redirect
     </message>
     <message>
         <source>Click to download %1</source>
-        <translation>Cliquez pour télécharger %1</translation>
+        <translation>Télécharger %1 maintenant</translation>
     </message>
 </context>
 <context>
@@ -696,7 +696,7 @@ Un en-tête ne va qu’aux hôtes que nomme sa ligne, jamais après une redirect
     </message>
     <message>
         <source>&amp;Pause</source>
-        <translation>Mettre en &amp;pause</translation>
+        <translation>&amp;Pause</translation>
     </message>
     <message>
         <source>&amp;Resume</source>
@@ -712,11 +712,11 @@ Un en-tête ne va qu’aux hôtes que nomme sa ligne, jamais après une redirect
     </message>
     <message>
         <source>Move to &amp;Top</source>
-        <translation>Déplacer tout en &amp;haut</translation>
+        <translation>Tout en &amp;haut</translation>
     </message>
     <message>
         <source>Move to &amp;Bottom</source>
-        <translation>Déplacer tout en &amp;bas</translation>
+        <translation>Tout en &amp;bas</translation>
     </message>
     <message>
         <source>&amp;Open File</source>

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ornivex::ui {
 
@@ -41,6 +42,10 @@ CheckListDialog::CheckListDialog(const QStringList& lines, const engine::CheckSe
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
+    // Each column at least as wide as its heading, which a translation may make longer.
+    for (int c = 0; c < ColumnCount; ++c)
+        m_table->setColumnWidth(
+            c, std::max(m_table->columnWidth(c), m_table->horizontalHeader()->sectionSizeHint(c)));
     column->addWidget(m_table, 1);
 
     m_summary->setObjectName(QStringLiteral("CheckSummary"));

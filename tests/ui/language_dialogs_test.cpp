@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QSet>
 #include <QTableView>
 #include <QToolBar>
@@ -171,6 +172,15 @@ TEST_F(LanguageDialogsTest, EachWindowSpeaksTheLanguageFitsAndKeepsItsMnemonicsA
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         EXPECT_EQ(caption(*window), inLanguage(w.german, w.french));
         EXPECT_EQ(ClippedTexts(window.get()), QStringList());
+        // Each column at least as wide as its heading (a stretched last one takes what is left).
+        for (const QHeaderView* header : window->findChildren<QHeaderView*>()) {
+            if (header->orientation() != Qt::Horizontal || !header->isVisibleTo(window.get()))
+                continue;
+            for (int c = 0; c < header->count() - (header->stretchLastSection() ? 1 : 0); ++c) {
+                EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
+                    << header->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+            }
+        }
         EXPECT_LE(window->frameGeometry().width(), 1280);
         EXPECT_LE(window->frameGeometry().height(), 800);
         const QList<QChar> letters = MnemonicLetters(*window);
@@ -196,7 +206,7 @@ TEST_F(LanguageDialogsTest, TheTransfersTabSpeaksTheLanguageWithAMnemonicForEach
         EXPECT_FALSE(letters.contains(letter)) << "Alt+" << QString(letter).toStdString() << " twice";
         letters.insert(letter);
     }
-    EXPECT_EQ(action("PauseTransfer")->text(), inLanguage("&Pausieren", "Mettre en &pause"));
+    EXPECT_EQ(action("RetryTransferNow")->text(), inLanguage("&Jetzt wiederholen", "Réessayer &maintenant"));
     EXPECT_EQ(action("CopyTransferAddress")->text(), inLanguage("&Adresse kopieren", "&Copier l’adresse"));
 
     const QAbstractItemModel* model = widget<QTableView>("TransfersView")->model();
