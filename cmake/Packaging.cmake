@@ -1,7 +1,8 @@
 # `cpack -G DEB` in a build folder makes the Debian package ornivex_<version>-1_<arch>.deb from the
 # install rules: the program (stripped), its .desktop entry, icons in the hicolor theme, the AppStream
-# metainfo, license.txt, the man page, the copyright file and the changelog. Its dependencies are the
-# packages of the libraries the program links (dpkg-shlibdeps). tests/package runs lintian on it.
+# metainfo, license.txt, the man page, the bash and zsh completions, the copyright file and the
+# changelog. Its dependencies are the packages of the libraries the program links (dpkg-shlibdeps).
+# tests/package runs lintian on it.
 set(ORNIVEX_PACKAGE_MAINTAINER "${ORNIVEX_COMPANY_NAME} <support@kestral.example>" CACHE STRING
     "The Maintainer field of the Debian package")
 
@@ -43,6 +44,11 @@ add_custom_target(ornivex_packaged_docs ALL
 install(FILES ${ornivex_packaged}/ornivex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${ornivex_packaged}/copyright ${ornivex_packaged}/changelog.Debian.gz
     DESTINATION ${ornivex_docdir})
+# The shells' completions, where bash-completion and zsh look for them (tests/package checks that they
+# name every flag of --help).
+install(FILES ${ornivex_packaging}/ornivex.bash-completion
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ornivex)
+install(FILES ${ornivex_packaging}/_ornivex DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
 set(CPACK_PACKAGE_NAME ornivex)
 set(CPACK_PACKAGE_VENDOR "${ORNIVEX_COMPANY_NAME}")

@@ -32,76 +32,160 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace ornivex::app {
 
 namespace {
 
-// The options of the table that the command line has, in its order.
-std::vector<const OptionRow*> CommandLineRows() {
-    std::vector<const OptionRow*> rows;
-    for (const OptionRow& row : OptionRows())
-        if (row.commandLine)
-            rows.push_back(&row);
-    return rows;
+// The command line's own flags, beside the rows of the option table.
+enum class Own { Row, Download, Proxy, Header, Report, Expand, Check, Quiet, Help, Version };
+
+// One flag: a row of the option table, or one of the command line's own.
+struct Flag {
+    QLatin1StringView name; // without "--"
+    char letter;            // the short form, or 0
+    const char* valueName;  // null: a switch
+    const char* help;
+    Own own;
+    const OptionRow* row; // for Own::Row
+};
+
+// The short forms, as other download tools spell the same things.
+char LetterOf(QLatin1StringView name) {
+    static constexpr struct {
+        const char* name;
+        char letter;
+    } kLetters[] = {{"folder", 'd'}, {"connections", 'j'}, {"continue", 'c'}, {"skip-unchanged", 'N'},
+                    {"quiet", 'q'},  {"help", 'h'},        {"version", 'V'}};
+    for (const auto& l : kLetters)
+        if (name == QLatin1StringView(l.name))
+            return l.letter;
+    return 0;
 }
 
-QString Usage() {
-    QString synopsis = QStringLiteral("usage: ornivex --download LIST");
-    QString line = synopsis;
-    QString options;
-    const auto add = [&](const QString& flag, const char* help) {
-        const QString item = u'[' + flag + u']';
-        if (line.size() + 1 + item.size() > 100) {
-            synopsis += u'\n';
-            line = QString(14, u' ');
-            synopsis += line;
-        }
-        synopsis += u' ' + item;
-        line += u' ' + item;
-        options += QStringLiteral("  %1 %2\n").arg(flag, -22).arg(QString::fromLatin1(help));
+// Every flag, in the order --help lists them.
+std::vector<Flag> Flags() {
+    std::vector<Flag> flags;
+    const auto own = [&flags](const char* name, const char* valueName, Own id, const char* help) {
+        flags.push_back(
+            {QLatin1StringView(name), LetterOf(QLatin1StringView(name)), valueName, help, id, nullptr});
     };
-    for (const OptionRow* row : CommandLineRows())
-        add(QStringLiteral("--") + QLatin1StringView(row->commandLine) +
-                (row->valueName ? u' ' + QLatin1StringView(row->valueName) : QString()),
-            row->help);
-    add(QStringLiteral("--proxy URL"),
+    own("download", "LIST", Own::Download,
+        "the list: a file, or - for standard input; or a web address (http:// or https://), which makes it "
+        "and every further argument that is not an option a line of the list");
+    for (const OptionRow& row : OptionRows())
+        if (row.commandLine)
+            flags.push_back({QLatin1StringView(row.commandLine), LetterOf(QLatin1StringView(row.commandLine)),
+                             row.valueName, row.help, Own::Row, &row});
+    own("proxy", "URL", Own::Proxy,
         "send every request through this proxy: http://, https:// or socks5://[user[:password]@]host[:port]; "
         "\"system\" takes http_proxy, https_proxy, all_proxy and no_proxy (default: none)");
-    add(QStringLiteral("--header 'NAME: VALUE'"),
+    own("header", "'NAME: VALUE'", Own::Header,
         "an extra request header for the origin (scheme, host and port) of each line (repeatable); 'HOST "
         "NAME: VALUE' sends it to HOST (example.com, *.example.com, or * for all) instead; never to another "
         "host after a redirect");
-    add(QStringLiteral("--report FILE"), "write a CSV report of every line");
-    add(QStringLiteral("--expand"),
+    own("report", "FILE", Own::Report, "write a CSV report of every line");
+    own("expand", nullptr, Own::Expand,
         "turn [1-10], [001-120], [a-z], [0-100:5], {a,b} in LIST into their lines");
-    add(QStringLiteral("--check"),
+    own("check", nullptr, Own::Check,
         "download nothing: ask every line about its file (HEAD), print a CSV row per line (status, final "
         "address, size, type, resumable, server name, flags) and a summary on standard error");
-    return synopsis +
-           QStringLiteral("\n"
+    own("quiet", nullptr, Own::Quiet,
+        "print no line for a line that was downloaded, unchanged or stopped, and no progress line: only "
+        "the failed lines, warnings and the summary");
+    own("help", nullptr, Own::Help, "print this help and exit");
+    own("version", nullptr, Own::Version, "print the version and exit");
+    return flags;
+}
+
+constexpr qsizetype kHelpWidth = 80;
+constexpr qsizetype kHelpColumn = 28; // where the texts of the options begin
+
+// The words of text filled into lines of at most kHelpWidth, the first line going on from start (whose
+// characters, spaces included, count), every further one indented by `indent` spaces.
+QString Fill(const QString& start, const QString& text, qsizetype indent) {
+    QString filled;
+    QString line = start;
+    bool empty = true; // no word on the line yet
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!empty && line.size() + 1 + word.size() > kHelpWidth) {
+            filled += line + u'\n';
+            line = QString(indent, u' ');
+            empty = true;
+        }
+        if (!empty)
+            line += u' ';
+        line += word;
+        empty = false;
+    }
+    return filled + line + u'\n';
+}
+
+QString Usage() {
+    QString options;
+    for (const Flag& flag : Flags()) {
+        QString item = flag.letter ? QStringLiteral("  -%1, --").arg(QLatin1Char(flag.letter))
+                                   : QStringLiteral("      --");
+        item += flag.name;
+        if (flag.valueName)
+            item += u' ' + QLatin1StringView(flag.valueName);
+        if (item.size() + 2 > kHelpColumn) { // the text goes under it
+            options += item + u'\n';
+            item = QString(kHelpColumn, u' ');
+        } else {
+            item = item.leftJustified(kHelpColumn);
+        }
+        options += Fill(item, QString::fromLatin1(flag.help), kHelpColumn);
+    }
+    const auto paragraph = [](const char* text) {
+        return Fill(QString(), QString::fromLatin1(text), 0);
+    };
+    return QStringLiteral("usage: ornivex --download LIST [OPTION...]\n"
+                          "       ornivex --download URL... [OPTION...]\n"
                           "       ornivex --help | --version\n"
-                          "       ornivex [URL...]             (the window; http:// and https:// URLs join "
-                          "its list)\n"
-                          "\n"
-                          "Downloads every line of LIST (a file, or - for standard input; UTF-8, UTF-16 with "
-                          "its mark, or the\n"
-                          "system's encoding) into DIR (the current folder when not given), as \"DOWNLOAD "
-                          "ALL\" does, without a\n"
-                          "window. One line per finished line and a summary go to standard error.\n"
+                          "       ornivex [URL...]   (the window; http:// and https:// URLs join its list)\n"
                           "\n") +
-           options +
-           QStringLiteral(
-               "\n"
-               "Ctrl+C (SIGINT) or SIGTERM stops the run as STOP does; the summary and the report are still "
-               "written.\n"
-               "\n"
-               "Exit status: 0 every line downloaded, 1 any line failed or was stopped, 2 a usage error, an "
-               "unreadable\n"
-               "list or folder or a report path that is refused, 130 after SIGINT, 143 after SIGTERM. With "
-               "--check:\n"
-               "0 nothing flagged, 1 a line flagged, too little space or a stop.\n");
+           paragraph("Downloads every line of LIST (a file, or - for standard input; UTF-8, UTF-16 with its "
+                     "mark, or the system's encoding), or every URL given, into DIR (the current folder when "
+                     "not given), as \"DOWNLOAD ALL\" does, without a window. One line per finished line and "
+                     "a summary go to standard error.") +
+           u'\n' + options + u'\n' +
+           paragraph(
+               "A long option takes its value as the next argument or after '=' (--folder=DIR), a short "
+               "one also right after its letter (-dDIR, -j4); short switches may be bundled (-qc). "
+               "Arguments after -- are never options.") +
+           u'\n' +
+           paragraph("Ctrl+C (SIGINT) or SIGTERM stops the run as STOP does; the summary and the report are "
+                     "still written.") +
+           u'\n' +
+           paragraph(
+               "Exit status: 0 every line downloaded, 1 any line failed or was stopped, 2 a usage error, "
+               "an unreadable list or folder or a report path that is refused, 130 after SIGINT, 143 "
+               "after SIGTERM. With --check: 0 nothing flagged, 1 a line flagged, too little space or a "
+               "stop.");
+}
+
+// A rate of --limit-rate in KiB/s: a whole number, alone or with K, M or G (binary: KiB/s, MiB/s, GiB/s)
+// in either case. Nothing when it is not one.
+std::optional<qint64> RateKiB(QStringView text) {
+    qint64 scale = 1;
+    if (!text.isEmpty()) {
+        const char16_t last = text.back().toLower().unicode();
+        scale = last == u'k' ? 1 : last == u'm' ? 1024 : last == u'g' ? 1024 * 1024 : 0;
+        if (scale)
+            text.chop(1);
+        else
+            scale = 1;
+    }
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return qint64(number) * scale;
 }
 
 void print(std::FILE* to, const QString& text) {
@@ -158,104 +242,184 @@ void expandList(CompactList& list, std::FILE* err) {
 std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QString& error) {
     CommandLine c;
     bool hasList = false;
+    bool listOfAddresses = false;
+    // The addresses of --download and the arguments that are no option, in the order given.
+    QStringList lines;
+    QStringList operands;
     std::vector<engine::HeaderRule> headers;
-    const std::vector<const OptionRow*> rows = CommandLineRows();
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments.at(i);
-        const auto value = [&](QString& into) {
-            if (i + 1 >= arguments.size()) {
-                error = a + QStringLiteral(" needs a value");
-                return false;
-            }
-            into = arguments.at(++i);
-            return true;
-        };
-        if (a == u"--help" || a == u"-h") {
+    const std::vector<Flag> flags = Flags();
+
+    // What a flag, as it was spelled, does with its value (none for a switch); false, with the error, when
+    // the value is refused.
+    const auto apply = [&](const Flag& flag, const QString& spelled, const QString& value) {
+        switch (flag.own) {
+        case Own::Help:
             c.help = true;
-            continue;
-        }
-        if (a == u"--version") {
+            return true;
+        case Own::Version:
             c.version = true;
-            continue;
-        }
-        if (a == u"--download") {
-            if (!value(c.list))
-                return std::nullopt;
-            hasList = true;
-            continue;
-        }
-        if (a == u"--expand") {
+            return true;
+        case Own::Expand:
             c.expand = true;
-            continue;
-        }
-        if (a == u"--check") {
+            return true;
+        case Own::Check:
             c.check = true;
-            continue;
-        }
-        if (a == u"--proxy") {
-            QString proxy;
-            if (!value(proxy))
-                return std::nullopt;
-            std::optional<engine::ProxySettings> parsed = engine::ParseProxy(proxy, &error);
+            return true;
+        case Own::Quiet:
+            c.quiet = true;
+            return true;
+        case Own::Download:
+            hasList = true;
+            if (IsWebAddress(value)) {
+                listOfAddresses = true;
+                lines << value;
+            } else {
+                c.list = value;
+            }
+            return true;
+        case Own::Report:
+            c.report = value;
+            return true;
+        case Own::Proxy: {
+            std::optional<engine::ProxySettings> parsed = engine::ParseProxy(value, &error);
             if (!parsed) {
                 error = QStringLiteral("--proxy: ") + error;
-                return std::nullopt;
+                return false;
             }
             c.proxy = std::move(*parsed);
-            continue;
+            return true;
         }
-        if (a == u"--report") {
-            if (!value(c.report.emplace()))
-                return std::nullopt;
-            continue;
-        }
-        if (a == u"--header") {
-            QString text;
-            if (!value(text))
-                return std::nullopt;
+        case Own::Header: {
             // A header name holds no space, so a space before the colon ends a host.
-            const qsizetype colon = text.indexOf(u':');
-            const bool withHost = colon > 0 && QStringView(text).first(colon).trimmed().contains(u' ');
+            const qsizetype colon = value.indexOf(u':');
+            const bool withHost = colon > 0 && QStringView(value).first(colon).trimmed().contains(u' ');
             QString refusal;
-            std::optional<engine::HeaderRule> rule = engine::HeaderRules::ParseRule(text, withHost, refusal);
+            std::optional<engine::HeaderRule> rule = engine::HeaderRules::ParseRule(value, withHost, refusal);
             if (!rule) {
                 // The refused text is not repeated: it may hold a secret.
                 error = QStringLiteral("--header: ") + refusal;
-                return std::nullopt;
+                return false;
             }
             headers.push_back(std::move(*rule));
+            return true;
+        }
+        case Own::Row:
+            break;
+        }
+        const OptionRow& row = *flag.row;
+        if (row.flag) {
+            c.options.*row.flag = true;
+        } else if (row.number) {
+            bool ok = false;
+            qint64 n = value.toInt(&ok);
+            if (row.id == Option::LimitRate) {
+                const std::optional<qint64> rate = RateKiB(value);
+                ok = rate.has_value();
+                n = rate.value_or(0);
+            }
+            if (!ok || n < row.least || n > row.most) {
+                error = QStringLiteral("%1 takes a whole number from %2 to %3%4, not: %5")
+                            .arg(spelled)
+                            .arg(row.least)
+                            .arg(row.most)
+                            .arg(row.id == Option::LimitRate ? QStringLiteral(" KiB/s, or one with K, M or G "
+                                                                              "(512K, 2M)")
+                                                             : QString())
+                            .arg(value);
+                return false;
+            }
+            c.options.*row.number = int(n);
+        } else {
+            c.options.*row.text = value;
+        }
+        return true;
+    };
+
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (optionsEnded || a == u"-" || !a.startsWith(u'-')) {
+            lines << a;
+            operands << a;
             continue;
         }
-        const auto row = std::find_if(rows.begin(), rows.end(), [&a](const OptionRow* r) {
-            return a.startsWith(u"--") && QStringView(a).sliced(2) == QLatin1StringView(r->commandLine);
-        });
-        if (row == rows.end()) {
-            error = QStringLiteral("unknown argument: ") + a;
-            return std::nullopt;
+        if (a == u"--") {
+            optionsEnded = true;
+            continue;
         }
-        if ((*row)->flag) {
-            c.options.*(*row)->flag = true;
-        } else if ((*row)->number) {
-            QString number;
-            if (!value(number))
-                return std::nullopt;
-            bool ok = false;
-            const int n = number.toInt(&ok);
-            if (!ok || !NumberInRange(**row, n)) {
-                error = QStringLiteral("%1 takes a whole number from %2 to %3, not: %4")
-                            .arg(a)
-                            .arg((*row)->least)
-                            .arg((*row)->most)
-                            .arg(number);
+        if (a.startsWith(u"--")) {
+            const qsizetype equals = a.indexOf(u'=');
+            const QString spelled = equals < 0 ? a : a.first(equals);
+            const QStringView name = QStringView(spelled).sliced(2);
+            const auto flag =
+                std::find_if(flags.begin(), flags.end(), [name](const Flag& f) { return name == f.name; });
+            if (flag == flags.end()) {
+                error = QStringLiteral("unknown argument: ") + spelled;
                 return std::nullopt;
             }
-            c.options.*(*row)->number = n;
-        } else if (!value(c.options.*(*row)->text)) {
-            return std::nullopt;
+            QString value;
+            if (equals >= 0) {
+                if (!flag->valueName) {
+                    error = spelled + QStringLiteral(" takes no value");
+                    return std::nullopt;
+                }
+                value = a.sliced(equals + 1);
+            } else if (flag->valueName) {
+                if (i + 1 >= arguments.size()) {
+                    error = spelled + QStringLiteral(" needs a value");
+                    return std::nullopt;
+                }
+                value = arguments.at(++i);
+            }
+            if (!apply(*flag, spelled, value))
+                return std::nullopt;
+            continue;
+        }
+        // Short options as getopt reads them: switches bundle (-qc), and a value follows its letter at once
+        // (-j4) or as the next argument (-j 4).
+        for (qsizetype j = 1; j < a.size(); ++j) {
+            const QString spelled = QStringLiteral("-") + a.at(j);
+            const auto flag = std::find_if(flags.begin(), flags.end(), [&a, j](const Flag& f) {
+                return f.letter && a.at(j) == QLatin1Char(f.letter);
+            });
+            if (flag == flags.end()) {
+                error = QStringLiteral("unknown option: ") + spelled;
+                return std::nullopt;
+            }
+            if (!flag->valueName) {
+                if (!apply(*flag, spelled, QString()))
+                    return std::nullopt;
+                continue;
+            }
+            QString value;
+            if (j + 1 < a.size()) {
+                value = a.sliced(j + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments.at(++i);
+            } else {
+                error = spelled + QStringLiteral(" needs a value");
+                return std::nullopt;
+            }
+            if (!apply(*flag, spelled, value))
+                return std::nullopt;
+            break;
         }
     }
     if (!headers.empty())
         c.options.headers = std::make_shared<const engine::HeaderRules>(std::move(headers));
+    if (listOfAddresses && !c.list.isEmpty()) {
+        error = QStringLiteral("--download takes a list or addresses, not both");
+        return std::nullopt;
+    }
+    if (listOfAddresses) {
+        c.addresses = std::move(lines);
+    } else if (!operands.isEmpty()) {
+        error = QStringLiteral("unexpected argument: %1 (%2)")
+                    .arg(operands.constFirst(),
+                         hasList ? QStringLiteral("the lines come from the list of --download")
+                                 : QStringLiteral("addresses to download follow --download"));
+        return std::nullopt;
+    }
     if (!hasList && !c.help && !c.version) {
         error = QStringLiteral("--download LIST is missing");
         return std::nullopt;
@@ -320,13 +484,17 @@ bool fillProxyPassword(engine::ProxySettings& proxy, std::FILE* err) {
 // The list the command line names, its ranges expanded when asked; false, said on err, when it cannot be
 // read.
 bool loadList(const CommandLine& c, CompactList& list, std::FILE* err) {
-    QString error;
-    std::optional<QByteArray> bytes = readList(c.list, error);
-    if (!bytes) {
-        print(err, QStringLiteral("ornivex: ") + error + u'\n');
-        return false;
+    if (!c.addresses.isEmpty()) {
+        list.assign(c.addresses.join(u'\n').toUtf8(), QStringConverter::Utf8);
+    } else {
+        QString error;
+        std::optional<QByteArray> bytes = readList(c.list, error);
+        if (!bytes) {
+            print(err, QStringLiteral("ornivex: ") + error + u'\n');
+            return false;
+        }
+        list.assign(std::move(*bytes), QStringConverter::System);
     }
-    list.assign(std::move(*bytes), QStringConverter::System);
     if (c.expand)
         expandList(list, err);
     return true;
@@ -387,12 +555,18 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
     const SessionOptions sessionOptions(std::move(start));
     const Options& options = sessionOptions.values();
     // As other download tools do, a folder that does not exist yet is made, with its parents.
-    if (!QFileInfo::exists(options.saveFolder) && !QDir().mkpath(options.saveFolder)) {
-        print(err, QStringLiteral("ornivex: cannot make folder %1\n").arg(options.saveFolder));
-        return 2;
+    if (!QFileInfo::exists(options.saveFolder)) {
+        std::error_code made;
+        std::filesystem::create_directories(QFile::encodeName(options.saveFolder).toStdString(), made);
+        if (made) {
+            print(err, QStringLiteral("ornivex: cannot make folder %1: %2\n")
+                           .arg(options.saveFolder, QString::fromLocal8Bit(made.message())));
+            return 2;
+        }
     }
-    if (!engine::SaveFolderWritable(options.saveFolder)) {
-        print(err, QStringLiteral("ornivex: cannot write to folder %1\n").arg(options.saveFolder));
+    if (int reason = 0; !engine::SaveFolderWritable(options.saveFolder, &reason)) {
+        print(err, QStringLiteral("ornivex: cannot write to folder %1: %2\n")
+                       .arg(options.saveFolder, QString::fromLocal8Bit(std::strerror(reason))));
         return 2;
     }
     // The run reads the file again at its start; the command line's host prints lines, not the error log,
@@ -437,9 +611,10 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
     }
 
     CommandLineHost host(list, err, report ? &*report : nullptr);
+    host.setQuiet(c.quiet);
     engine::RunContext run{state, sessionOptions.shared(), list, host, network};
     run.recordPath = recordPath(options, executablePath);
-    if (c.list != u"-")
+    if (!c.list.isEmpty() && c.list != u"-")
         run.protectedPaths << c.list;
     if (c.report)
         run.protectedPaths << *c.report;
@@ -447,7 +622,7 @@ int runLines(const CommandLine& c, const QString& executablePath, std::FILE* err
     {
         // On a terminal, a live line of the run's progress under the lines that ended.
         std::optional<TerminalProgress> progress;
-        if (TerminalProgress::IsTerminal(err))
+        if (!c.quiet && TerminalProgress::IsTerminal(err))
             progress.emplace(err, state);
         host.setProgress(progress ? &*progress : nullptr);
         try {
@@ -501,7 +676,8 @@ int RunCommandLine(const QStringList& arguments, const QString& executablePath, 
         QString error;
         const std::optional<CommandLine> c = ParseCommandLine(arguments, error);
         if (!c) {
-            print(err, QStringLiteral("ornivex: ") + error + u'\n' + Usage());
+            // Only the mistake: the whole usage would push it off the screen.
+            print(err, QStringLiteral("ornivex: ") + error + QStringLiteral("\nTry 'ornivex --help'.\n"));
             return 2;
         }
         if (c->help) {

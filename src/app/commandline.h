@@ -12,13 +12,15 @@ namespace ornivex::app {
 
 // What "ornivex --download LIST ..." was asked to do.
 struct CommandLine {
-    QString list; // a file, or "-" for standard input
+    QString list;          // a file, or "-" for standard input; empty when addresses are given instead
+    QStringList addresses; // "--download URL ...": the list's lines, in the order given
     // Every switch starts off and every text empty (the save folder: the current folder); only the
     // options given change them.
     Options options;
     std::optional<QString> report; // none when not asked for
     bool expand = false;           // the list's ranges become their lines before the run
     bool check = false;            // only ask every line about its file: a CSV on standard output
+    bool quiet = false;            // no line per finished line and no progress line
     engine::ProxySettings proxy;   // none unless --proxy chose one
     bool help = false;
     bool version = false;

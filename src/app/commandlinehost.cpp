@@ -74,7 +74,8 @@ void CommandLineHost::lineFinished(const engine::LineRecord& r) {
         ++m_stopped;
         break;
     }
-    print(r);
+    if (!m_quiet || r.outcome == Outcome::Failed)
+        print(r);
     if (m_report)
         m_report->add(r);
 }

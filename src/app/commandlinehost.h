@@ -44,6 +44,8 @@ public:
     qint64 stopped() const { return m_stopped; }
     // Lines go above the live progress line of a terminal, when there is one.
     void setProgress(TerminalProgress* progress) { m_progress = progress; }
+    // Quiet: only a failed line is printed (still counted and reported like every other).
+    void setQuiet(bool quiet) { m_quiet = quiet; }
 
 private:
     void print(const engine::LineRecord& record) noexcept;
@@ -52,6 +54,7 @@ private:
     std::FILE* m_err;
     ReportStream* m_report;
     TerminalProgress* m_progress = nullptr;
+    bool m_quiet = false;
     std::unique_ptr<std::atomic<bool>[]> m_seen; // by line index
     std::atomic<qint64> m_downloaded{0}, m_unchanged{0}, m_failed{0}, m_stopped{0};
 

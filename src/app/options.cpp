@@ -38,9 +38,10 @@ constexpr OptionRow kRows[] = {
      "SimultaneousDownloads1", &D::connections, 1, 64},
     {Option::PerHost, "PerHostConnections", nullptr, nullptr, false, nullptr, nullptr, false, "per-host", "M",
      "transfers to one host at once, 1 to 64 (default 6)", "ConnectionsPerHost1", &D::perHost, 1, 64},
-    {Option::LimitRate, "LimitRate", nullptr, nullptr, false, nullptr, nullptr, false, "limit-rate", "KIB",
-     "the whole run's download speed in KiB/s (default 0: no limit)", "LimitDownloadSpeed1", &D::limitRateKiB,
-     0, 10000000},
+    {Option::LimitRate, "LimitRate", nullptr, nullptr, false, nullptr, nullptr, false, "limit-rate", "RATE",
+     "the whole run's download speed in KiB/s, or with a suffix: K (KiB/s), M (MiB/s) or G (GiB/s), as in "
+     "512K or 2M (default 0: no limit)",
+     "LimitDownloadSpeed1", &D::limitRateKiB, 0, 10000000},
     {Option::Pieces, "Pieces", nullptr, nullptr, false, nullptr, nullptr, false, "split", "N",
      "fetch a file of at least N MiB whose server takes ranges as N pieces at once, 1 to 16 (default 1: "
      "one connection per file)",

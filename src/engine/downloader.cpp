@@ -13,6 +13,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -283,18 +284,26 @@ void TDownloader::TellRecordTrouble() {
             m_run.host.runNotice(*trouble);
 }
 
-bool SaveFolderWritable(const QString& folder) {
+bool SaveFolderWritable(const QString& folder, int* error) {
     const QByteArray path = QFile::encodeName(JoinSavePath(folder, kWriteTestFileName));
     // Plain system calls from the open to the removal: nothing between them can throw (an allocation
     // that fails, say), so the test file never stays behind.
+    int failed = 0;
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    constexpr char kTest[] = "Test\n";
-    const bool written = ::write(fd, kTest, sizeof kTest - 1) == ssize_t(sizeof kTest - 1);
-    const bool closed = ::close(fd) == 0;
-    ::unlink(path.constData());
-    return written && closed;
+    if (fd < 0) {
+        failed = errno;
+    } else {
+        constexpr char kTest[] = "Test\n";
+        const ssize_t written = ::write(fd, kTest, sizeof kTest - 1);
+        if (written != ssize_t(sizeof kTest - 1))
+            failed = written < 0 ? errno : ENOSPC; // a short write without an error: the disk is full
+        if (::close(fd) != 0 && !failed)
+            failed = errno;
+        ::unlink(path.constData());
+    }
+    if (error)
+        *error = failed;
+    return failed == 0;
 }
 
 QString FormatElapsed(quint32 elapsedMs, const QLocale& locale) {

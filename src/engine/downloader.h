@@ -67,8 +67,9 @@ private:
 // The file that SaveFolderWritable() writes and deletes.
 inline constexpr QLatin1StringView kWriteTestFileName("test-kestral-temp.txt");
 
-// Writes and deletes kWriteTestFileName in the folder; true when the file could be written.
-bool SaveFolderWritable(const QString& folder);
+// Writes and deletes kWriteTestFileName in the folder; true when the file could be written. Otherwise
+// error, when given, takes the errno of the call that failed.
+bool SaveFolderWritable(const QString& folder, int* error = nullptr);
 
 // The completion text: seconds with exactly three decimals in the locale's notation, then " sec".
 QString FormatElapsed(quint32 elapsedMs, const QLocale& locale);

@@ -83,6 +83,31 @@ Captured runIn(const QStringList& arguments, const std::function<void()>& before
     return c;
 }
 
+// The same with standard error on a terminal, as what the terminal showed.
+Captured runOnTerminal(const QStringList& arguments) {
+    Captured c;
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no terminal";
+        return c;
+    }
+    std::FILE* terminal = ::fdopen(slave, "w");
+    QByteArray shown;
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+            shown.append(buf, qsizetype(n));
+    });
+    std::FILE* out = std::tmpfile();
+    c.code = app::RunCommandLine(arguments, QStringLiteral(ORNIVEX_EXECUTABLE), out, terminal);
+    std::fclose(terminal); // the reader sees the end
+    reader.join();
+    ::close(master);
+    c.out = readBack(out);
+    c.err = QString::fromLocal8Bit(shown);
+    return c;
+}
+
 class CommandLineRun : public ::testing::Test {
 protected:
     CommandLineRun() {
@@ -182,12 +207,175 @@ TEST_F(CommandLineRun, UsageErrorsAndHelp) {
         {{"--download", "x", "--header", "Host: elsewhere"}, 2, "--header: Ornivex sets the header \"Host\""},
         {{"--download", "x", "--header", "X-Token"}, 2, "--header: Write the header as \"Name: value\""},
         {{"--download", "x", "--header", "a_b.com X-A: b"}, 2, "--header: \"a_b.com\" is not a host name"},
+        {{"-h"}, 0, "usage: ornivex --download LIST"},
+        {{"-V"}, 0, "Ornivex 3.3.0.0"},
+        {{"--download=x", "--frobnicate=1"}, 2, "unknown argument: --frobnicate"},
+        {{"--download", "x", "--parallel=yes"}, 2, "--parallel takes no value"},
+        {{"--download", "x", "--check="}, 2, "--check takes no value"},
+        {{"--download", "x", "--connections=65"},
+         2,
+         "--connections takes a whole number from 1 to 64, not: 65"},
+        {{"--download", "x", "-j0"}, 2, "-j takes a whole number from 1 to 64, not: 0"},
+        {{"--download", "x", "-j"}, 2, "-j needs a value"},
+        {{"--download", "x", "-qZ"}, 2, "unknown option: -Z"},
+        {{"--download", "x", "--limit-rate", "1X"},
+         2,
+         "--limit-rate takes a whole number from 0 to 10000000 KiB/s"},
+        {{"--download", "x", "--limit-rate", "-1M"}, 2, "or one with K, M or G (512K, 2M), not: -1M"},
+        {{"--download", "x", "--limit-rate", "10G"}, 2, "not: 10G"},
+        {{"--download", "x", "--limit-rate", "9766M"}, 2, "not: 9766M"},
+        {{"--download", "x", "--limit-rate=M"}, 2, "not: M"},
+        {{"--download", "x", "--limit-rate", "1MB"}, 2, "not: 1MB"},
+        {{"--download", "x", "--limit-rate", "1.5M"}, 2, "not: 1.5M"},
+        {{"https://127.0.0.1/a", "--folder", "/tmp"}, 2, "unexpected argument: https://127.0.0.1/a"},
+        {{"--download", "x", "https://127.0.0.1/a"}, 2, "unexpected argument: https://127.0.0.1/a"},
+        {{"--download", "https://127.0.0.1/a", "--download", "x"}, 2, "--download takes a list or addresses"},
     };
     for (const auto& t : cases) {
         const Captured c = runIn(t.arguments);
         EXPECT_EQ(c.code, t.code) << t.arguments.join(' ').toStdString();
         EXPECT_TRUE((c.out + c.err).contains(QString::fromLatin1(t.says))) << (c.out + c.err).toStdString();
+        if (t.code != 0) { // the mistake alone, not the whole usage after it
+            EXPECT_FALSE(c.err.contains("usage:")) << c.err.toStdString();
+        }
     }
+    EXPECT_EQ(runIn({"--download", "x", "--frobnicate"}).err,
+              "ornivex: unknown argument: --frobnicate\nTry 'ornivex --help'.\n");
+
+    // The help fits a terminal of 80 columns, and names each short form beside its long one.
+    const QString help = runIn({"--help"}).out;
+    for (const QString& line : help.split(u'\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+    for (const char* both : {"-d, --folder DIR", "-j, --connections N", "-c, --continue",
+                             "-N, --skip-unchanged", "-q, --quiet", "-h, --help", "-V, --version"})
+        EXPECT_TRUE(help.contains(QLatin1StringView(both))) << both;
+}
+
+// What a parse gives, in one text to compare.
+QString Parsed(const QStringList& arguments) {
+    QString error;
+    const std::optional<app::CommandLine> c = app::ParseCommandLine(arguments, error);
+    if (!c)
+        return "error: " + error;
+    const app::Options& o = c->options;
+    return QStringList{c->list,
+                       c->addresses.join(u' '),
+                       o.saveFolder,
+                       o.userAgent,
+                       QString::number(o.connections),
+                       QString::number(o.limitRateKiB),
+                       QString::number(o.resume) + QString::number(o.skipUnchanged) +
+                           QString::number(o.multiThreaded),
+                       QString::number(c->quiet) + QString::number(c->help) + QString::number(c->version),
+                       c->report.value_or("none"),
+                       c->proxy.host,
+                       QString::number(o.headers ? o.headers->rules().size() : 0)}
+        .join(u'|');
+}
+
+// The forms scripts write for other tools give the same options as the long forms: a value after "=",
+// short options with the value apart or attached, bundled switches, and rates with a binary suffix.
+TEST(CommandLineOptions, EveryFormGivesTheSameOptionsAsTheLongOne) {
+    const struct {
+        QStringList form, same;
+    } cases[] = {
+        {{"--download=l", "--folder=/o", "--user-agent=A b=c", "--report=r.csv",
+          "--proxy=http://127.0.0.1:3128", "--header=X-A: b=c", "--connections=4", "--limit-rate=2M"},
+         {"--download", "l", "--folder", "/o", "--user-agent", "A b=c", "--report", "r.csv", "--proxy",
+          "http://127.0.0.1:3128", "--header", "X-A: b=c", "--connections", "4", "--limit-rate", "2048"}},
+        {{"--download", "l", "--folder="}, {"--download", "l", "--folder", ""}},
+        {{"--download", "l", "-d", "/o", "-j", "4", "-c", "-N", "-q"},
+         {"--download", "l", "--folder", "/o", "--connections", "4", "--continue", "--skip-unchanged",
+          "--quiet"}},
+        {{"--download", "l", "-d/o", "-j4", "-cNq"},
+         {"--download", "l", "--folder", "/o", "--connections", "4", "--continue", "--skip-unchanged",
+          "--quiet"}},
+        {{"--download", "l", "-qcj", "4"},
+         {"--download", "l", "--quiet", "--continue", "--connections", "4"}},
+        {{"--download", "l", "-Nd-x"}, {"--download", "l", "--skip-unchanged", "--folder", "-x"}},
+        {{"-h"}, {"--help"}},
+        {{"-V"}, {"--version"}},
+        {{"--download", "l", "--limit-rate", "512K"}, {"--download", "l", "--limit-rate", "512"}},
+        {{"--download", "l", "--limit-rate", "512k"}, {"--download", "l", "--limit-rate", "512"}},
+        {{"--download", "l", "--limit-rate", "1M"}, {"--download", "l", "--limit-rate", "1024"}},
+        {{"--download", "l", "--limit-rate", "3m"}, {"--download", "l", "--limit-rate", "3072"}},
+        {{"--download", "l", "--limit-rate", "1G"}, {"--download", "l", "--limit-rate", "1048576"}},
+        {{"--download", "l", "--limit-rate", "9g"}, {"--download", "l", "--limit-rate", "9437184"}},
+        {{"--download", "l", "--limit-rate", "9765M"}, {"--download", "l", "--limit-rate", "9999360"}},
+        {{"--download", "l", "--limit-rate", "0M"}, {"--download", "l", "--limit-rate", "0"}},
+    };
+    for (const auto& t : cases) {
+        const QString form = Parsed(t.form);
+        EXPECT_FALSE(form.startsWith("error")) << form.toStdString();
+        EXPECT_EQ(form, Parsed(t.same)) << t.form.join(' ').toStdString();
+    }
+
+    // An address after --download makes it and every argument that is no option a line, in order; "-"
+    // and a file stay a list.
+    const QString a = "https://127.0.0.1/a", b = "http://127.0.0.1:8/b";
+    QString error;
+    std::optional<app::CommandLine> c =
+        app::ParseCommandLine({"--download", a, "-q", b, "-d", "/o", "x y"}, error);
+    ASSERT_TRUE(c) << error.toStdString();
+    EXPECT_EQ(c->addresses, (QStringList{a, b, "x y"}));
+    EXPECT_EQ(c->list, "");
+    EXPECT_EQ(c->options.saveFolder, "/o");
+    c = app::ParseCommandLine({"--download=" + a, "--", "-q", "-"}, error);
+    ASSERT_TRUE(c) << error.toStdString();
+    EXPECT_EQ(c->addresses, (QStringList{a, "-q", "-"}));
+    EXPECT_FALSE(c->quiet);
+    for (const QString& list : {QString("-"), QString("urls.txt"), QString("ftp://127.0.0.1/list")}) {
+        c = app::ParseCommandLine({"--download", list}, error);
+        ASSERT_TRUE(c) << error.toStdString();
+        EXPECT_EQ(c->list, list);
+        EXPECT_TRUE(c->addresses.isEmpty());
+    }
+}
+
+// Addresses given to --download are the list's lines: each is fetched, printed and reported as a line of a
+// list file would be.
+TEST_F(CommandLineRun, AddressesOnTheCommandLineAreTheLines) {
+    const Captured c = runIn({"--download", url("/ok/a.txt"), url("/gone"), "--folder", folder.path(),
+                              url("/ok/b.txt"), "--report", files.file("report.csv")});
+    EXPECT_EQ(c.code, 1) << c.err.toStdString();
+    EXPECT_EQ(folder.entries(), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(folder.read("b.txt"), "/ok/b.txt");
+    EXPECT_TRUE(c.err.contains("failed " + url("/gone") + ": HTTP/1.1 404")) << c.err.toStdString();
+    EXPECT_TRUE(c.err.contains("2 downloaded, 1 failed, ")) << c.err.toStdString();
+    const QList<QByteArray> report = files.read("report.csv").split('\n');
+    ASSERT_EQ(report.size(), 5); // header, three lines, the final line break
+    EXPECT_TRUE(report[3].startsWith("3," + url("/ok/b.txt").toUtf8() + ",")) << report[3].toStdString();
+
+    TempDir two;
+    const Captured both = runIn({"--download=" + url("/ok/c.txt"), url("/ok/d.txt"), "-d" + two.path()});
+    EXPECT_EQ(both.code, 0) << both.err.toStdString();
+    EXPECT_EQ(two.entries(), (QStringList{"c.txt", "d.txt"}));
+}
+
+// A folder that cannot be made or written is refused before the run, with the system's reason.
+TEST_F(CommandLineRun, AFolderThatCannotBeUsedSaysWhy) {
+    files.write("list.txt", url("/ok/a.txt").toUtf8());
+    const struct {
+        FailingCall call;
+        int error;
+        const char* reason;
+    } cases[] = {
+        {FailingCall::Open, EACCES, "Permission denied"},
+        {FailingCall::Open, EROFS, "Read-only file system"},
+        {FailingCall::Write, ENOSPC, "No space left on device"},
+    };
+    for (const auto& t : cases) {
+        FailNthCall(t.call, 1, t.error, folder.path().toStdString() + "/");
+        const Captured c = runIn({"--download", files.file("list.txt"), "--folder", folder.path()});
+        StopFailingCalls();
+        EXPECT_EQ(c.code, 2);
+        EXPECT_EQ(c.err, "ornivex: cannot write to folder " + folder.path() + ": " + t.reason + "\n");
+    }
+    const Captured c = runIn({"--download", files.file("list.txt"), "--folder", files.file("list.txt/sub")});
+    EXPECT_EQ(c.code, 2);
+    EXPECT_EQ(c.err, "ornivex: cannot make folder " + files.file("list.txt/sub") + ": Not a directory\n");
+    EXPECT_TRUE(folder.entries().isEmpty());
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 // Each option of the table that has a flag is parsed into the option the run reads, and is in the help.
@@ -391,6 +579,16 @@ TEST(CommandLineOptions, EveryFlagOfTheOptionTableReachesItsOption) {
             arguments << QString::number(row.most);
         const std::optional<app::CommandLine> c = app::ParseCommandLine(arguments, error);
         ASSERT_TRUE(c) << error.toStdString();
+        // The same with "=": the value after it, and a switch refuses one.
+        const std::optional<app::CommandLine> joined =
+            app::ParseCommandLine({"--download", "x", flag + u'=' + arguments.value(3, "on")}, error);
+        EXPECT_EQ(joined.has_value(), !row.flag) << row.commandLine << ": " << error.toStdString();
+        if (joined && row.number) {
+            EXPECT_EQ(joined->options.*row.number, row.most) << row.commandLine;
+        }
+        if (joined && row.text) {
+            EXPECT_EQ(joined->options.*row.text, "value") << row.commandLine;
+        }
         if (row.flag) {
             EXPECT_FALSE(none->options.*row.flag) << row.commandLine;
             EXPECT_TRUE(c->options.*row.flag) << row.commandLine;
@@ -526,9 +724,10 @@ TEST_F(CommandLineRun, KilledTwiceThenContinuedToAWholeFile) {
     EXPECT_EQ(ranges[2], "bytes=" + std::to_string(partSize) + "-");
 }
 
-// On a terminal a live line tells the run's progress; written to a file or a pipe, nothing of it. The
-// folder is made, with its parents, when it does not exist.
-TEST_F(CommandLineRun, ALiveProgressLineOnlyOnATerminalAndTheFolderIsMade) {
+// On a terminal a live line tells the run's progress; written to a file or a pipe, nothing of it, and with
+// --quiet neither that nor a line for a file that came: only a failed line and the summary, while the
+// report still has every line. The folder is made, with its parents, when it does not exist.
+TEST_F(CommandLineRun, ALiveProgressLineOnlyOnATerminalAndNotWhenQuiet) {
     server.route("/slow/", [](const Request&, Connection& c) {
         const std::string half(4096, 's');
         c.write("HTTP/1.1 200 OK\r\nContent-Length: 8192\r\nConnection: close\r\n\r\n" + half);
@@ -539,30 +738,27 @@ TEST_F(CommandLineRun, ALiveProgressLineOnlyOnATerminalAndTheFolderIsMade) {
     const QString made = folder.file("new/deeper");
     const QStringList arguments = {"--download", files.file("list.txt"), "--folder", made};
 
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    std::FILE* terminal = ::fdopen(slave, "w");
-    QByteArray shown;
-    std::thread reader([&] {
-        char buf[4096];
-        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
-            shown.append(buf, qsizetype(n));
-    });
-    std::FILE* out = std::tmpfile();
-    const int code = app::RunCommandLine(arguments, QStringLiteral(ORNIVEX_EXECUTABLE), out, terminal);
-    std::fclose(terminal); // the reader sees the end
-    reader.join();
-    ::close(master);
-    std::fclose(out);
-    EXPECT_EQ(code, 0) << shown.toStdString();
+    const Captured shown = runOnTerminal(arguments);
+    EXPECT_EQ(shown.code, 0) << shown.err.toStdString();
     EXPECT_EQ(QDir(made).entryList(QDir::Files), (QStringList{"a.bin", "b.txt"}));
-    EXPECT_TRUE(shown.contains("\r\x1b[K[1/2 files] ")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("2 downloaded, 0 failed")) << shown.toStdString();
+    EXPECT_TRUE(shown.err.contains("\r\x1b[K[1/2 files] ")) << shown.err.toStdString();
+    EXPECT_TRUE(shown.err.contains("2 downloaded, 0 failed")) << shown.err.toStdString();
 
     const Captured piped = runIn(arguments);
     EXPECT_EQ(piped.code, 0);
     EXPECT_FALSE(piped.err.contains("files]")) << piped.err.toStdString();
     EXPECT_FALSE(piped.err.contains(QChar(0x1b)));
+
+    files.write("more.txt", (url("/slow/c.bin") + "\n" + url("/gone") + "\n" + url("/ok/d.txt")).toUtf8());
+    const Captured quiet = runOnTerminal(
+        {"--download", files.file("more.txt"), "-qd", made, "--report", files.file("report.csv")});
+    EXPECT_EQ(quiet.code, 1);
+    EXPECT_FALSE(quiet.err.contains("files]") || quiet.err.contains(QChar(0x1b))) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.err.contains("downloaded http")) << quiet.err.toStdString();
+    EXPECT_TRUE(quiet.err.contains("failed " + url("/gone") + ": HTTP/1.1 404")) << quiet.err.toStdString();
+    EXPECT_TRUE(quiet.err.contains("2 downloaded, 1 failed")) << quiet.err.toStdString();
+    EXPECT_EQ(files.read("report.csv").count("\r\n"), 4) << "header and three rows";
+    EXPECT_TRUE(QFileInfo::exists(made + "/c.bin") && QFileInfo::exists(made + "/d.txt"));
 }
 
 TEST_F(CommandLineRun, AReportPathThatWouldReplaceWhatTheUserNeedsIsRefusedBeforeTheRun) {

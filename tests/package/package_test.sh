@@ -26,7 +26,8 @@ for file in usr/bin/ornivex usr/share/applications/ornivex.desktop usr/share/orn
     usr/share/metainfo/example.kestral.Ornivex.metainfo.xml usr/share/icons/hicolor/scalable/apps/ornivex.svg \
     usr/share/icons/hicolor/48x48/apps/ornivex.png usr/share/icons/hicolor/256x256/apps/ornivex.png \
     usr/share/man/man1/ornivex.1.gz usr/share/doc/ornivex/copyright \
-    usr/share/doc/ornivex/changelog.Debian.gz; do
+    usr/share/doc/ornivex/changelog.Debian.gz usr/share/bash-completion/completions/ornivex \
+    usr/share/zsh/vendor-completions/_ornivex; do
     [ -f "$root/$file" ] || { echo "missing in the package: /$file"; exit 1; }
 done
 [ -x "$root/usr/bin/ornivex" ] || { echo "/usr/bin/ornivex is not executable"; exit 1; }
