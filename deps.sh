@@ -5,11 +5,12 @@ set -euo pipefail
 # real-window tests; dpkg-dev and file for the package (cpack -G DEB); desktop-file-utils and appstream
 # check its desktop entry and metainfo, lintian the whole package; clang and its runtime build the
 # fuzzers; nginx serves HTTP/2 to the engine's tests; libsecret keeps a proxy's password in the desktop's
-# secret store; Qt's Linguist tools build the translations, and Qt's own translate its standard dialogs.
+# secret store; Qt's Linguist tools build the translations, and Qt's own translate its standard dialogs;
+# bash-completion and zsh try the shell completions.
 packages=(cmake ninja-build make g++ pkg-config binutils qt6-base-dev libcurl4-openssl-dev libssl-dev
     zlib1g-dev libgtest-dev clang-format openssl ca-certificates xvfb xauth x11-utils xdotool imagemagick
     dpkg-dev file desktop-file-utils appstream lintian libbenchmark-dev clang libclang-rt-14-dev nginx libsqlite3-dev
-    libsecret-1-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
+    libsecret-1-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n bash-completion zsh)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
