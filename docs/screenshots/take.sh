@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes README's screenshots of a run: the Transfers tab while a multi-threaded run goes and its context menu, and the command
-# line's progress line in a terminal; and File > History..., drawn offscreen from a temporary record. Everything runs in a network namespace of its own with only the
-# loopback, on an X display of its own, against a slow local server; nothing else is asked.
+# Takes README's screenshots of a run: the Transfers tab while a multi-threaded run goes and its context menu, the window
+# in German, and the command line's progress line in a terminal; and File > History..., drawn offscreen from a temporary
+# record. Everything runs in a network namespace of its own with only the loopback, on an X display of its own, against a slow local server; nothing else is asked.
 #
 #   docs/screenshots/take.sh [BUILD_DIR]     (needs root for the namespace, Xvfb, xdotool, ImageMagick,
 #                                             xterm and python3; writes docs/screenshots/*.png)
@@ -85,6 +85,20 @@ xdotool key Escape
 xdotool key --window "$window" F5 # STOP
 sleep 1
 kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+
+# The window in German, as a system set to German shows it (README's docs/screenshot-main-de.png).
+LANG=de_DE.UTF-8 LC_ALL= LANGUAGE= QT_QPA_PLATFORM=xcb "$work/program/ornivex" >/dev/null 2>&1 &
+program=$!
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^KESTRAL - Ornivex$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+    sleep 0.2
+done
+xdotool windowmove "$window" 0 0
+sleep 1
+import -window "$window" "$here/../screenshot-main-de.png"
+kill "$program" 2>/dev/null || true
 
 # The command line in a terminal.
 xterm -geometry 100x7+0+0 -fa Monospace -fs 10 -title ornivex-cli -e bash -c \
@@ -98,4 +112,4 @@ import -window "$term" "$here/command-line-progress.png"
 # File > History..., filled from a temporary record (history_shot is built only for this).
 cmake --build "$build" --target history_shot >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/tests/ui/history_shot" "$here/history.png"
-echo "written: $here/transfers-tab.png $here/transfers-menu.png $here/command-line-progress.png $here/history.png"
+echo "written: $here/transfers-tab.png $here/transfers-menu.png $here/../screenshot-main-de.png $here/command-line-progress.png $here/history.png"

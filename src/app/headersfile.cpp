@@ -3,6 +3,7 @@
 #include "app/atomicfile.h"
 #include "app/fileerror.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -17,7 +18,8 @@ engine::HeaderRules LoadHeadersFile(const QString& path, QStringList& refused) {
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        throw FileError(
+            QCoreApplication::translate("FileError", "Cannot read %1: %2").arg(path, file.errorString()));
     return engine::HeaderRules::ParseFile(file.readAll(), &refused);
 }
 
@@ -30,13 +32,13 @@ void SaveHeadersFile(const QString& path, const engine::HeaderRules& rules) {
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        throw FileError(QStringLiteral("Cannot write %1: %2")
+        throw FileError(QCoreApplication::translate("FileError", "Cannot write %1: %2")
                             .arg(path, QString::fromLocal8Bit(std::generic_category().message(error))));
     }
     ::close(fd);
     const QString error = ReplaceFile(path, rules.toFile(), SyncToDisk::Yes);
     if (!error.isEmpty())
-        throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, error));
+        throw FileError(QCoreApplication::translate("FileError", "Cannot write %1: %2").arg(path, error));
 }
 
 } // namespace ornivex::app

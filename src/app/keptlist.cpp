@@ -3,6 +3,7 @@
 #include "app/atomicfile.h"
 #include "text/replacerange.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -36,7 +37,7 @@ void ListFileContents::build(QByteArray& out) const {
 }
 
 QString CannotCreateFile(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason);
+    return QCoreApplication::translate("FileError", "Cannot create file \"%1\". %2").arg(path, reason);
 }
 
 KeptList::KeptList(QString path, QStringConverter::Encoding ansi)

@@ -3,6 +3,7 @@
 #include "engine/freespace.h"
 #include "engine/runstate.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -82,10 +83,13 @@ int RunProgress::percent() const {
 
 QString RunProgress::text() const {
     QString text = FormatBytes(m_bytes);
+    // The window's translation, if one is loaded; the command line has none and stays English.
     if (const std::optional<double> s = speed())
-        text += QStringLiteral(", ") + FormatBytes(qint64(*s)) + QStringLiteral("/s");
+        text += QStringLiteral(", ") +
+                QCoreApplication::translate("RunProgress", "%1/s").arg(FormatBytes(qint64(*s)));
     if (const std::optional<qint64> left = secondsLeft())
-        text += QStringLiteral(", ") + FormatDuration(*left) + QStringLiteral(" left");
+        text += QStringLiteral(", ") +
+                QCoreApplication::translate("RunProgress", "%1 left").arg(FormatDuration(*left));
     return text;
 }
 

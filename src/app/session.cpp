@@ -11,6 +11,8 @@
 #include "engine/downloader.h"
 #include "engine/sitelogins.h"
 
+#include <QCoreApplication>
+
 namespace ornivex::app {
 
 Session::Session(const engine::NetworkSettings& network, int scheduleSecondMs, QObject* parent)
@@ -77,7 +79,8 @@ void Session::open(const QString& dataFolder, const std::function<void(std::exce
         QStringList refused;
         m_options.setHeaders(LoadHeadersFile(HeadersPath(m_dataFolder), refused));
         if (!refused.isEmpty())
-            throw FileError(QStringLiteral("Some lines of %1 are not headers and are left out:\n%2")
+            throw FileError(QCoreApplication::translate(
+                                "FileError", "Some lines of %1 are not headers and are left out:\n%2")
                                 .arg(HeadersPath(m_dataFolder), refused.join(u'\n')));
     } catch (...) {
         failed(std::current_exception());

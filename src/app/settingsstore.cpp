@@ -4,6 +4,7 @@
 #include "app/fileerror.h"
 #include "app/privateprofile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace ornivex::app {
@@ -38,14 +39,14 @@ void SettingsStore::WriteSetting(const QString& key, const QString& value) {
     if (file.open(QIODevice::ReadOnly)) {
         old = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw FileError(QStringLiteral("Unable to write to %1").arg(m_path));
+            throw FileError(QCoreApplication::translate("FileError", "Unable to write to %1").arg(m_path));
     } else if (file.exists()) {
         // Writing without the old contents would drop every other key.
-        throw FileError(QStringLiteral("Unable to write to %1").arg(m_path));
+        throw FileError(QCoreApplication::translate("FileError", "Unable to write to %1").arg(m_path));
     }
     // Small and rarely written: worth the flush to disk.
     if (!ReplaceFile(m_path, WithProfileValue(old, kSection, key.toUtf8(), value), SyncToDisk::Yes).isEmpty())
-        throw FileError(QStringLiteral("Unable to write to %1").arg(m_path));
+        throw FileError(QCoreApplication::translate("FileError", "Unable to write to %1").arg(m_path));
 }
 
 } // namespace ornivex::app

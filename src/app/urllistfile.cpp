@@ -3,6 +3,7 @@
 #include "app/fileerror.h"
 #include "app/keptlist.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
@@ -11,10 +12,12 @@ namespace ornivex::app {
 QString LoadUrlListFile(const QString& path, ListEncoding choice, QStringConverter::Encoding ansi) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw FileError(QCoreApplication::translate("FileError", "Cannot open file \"%1\". %2")
+                            .arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+        throw FileError(QCoreApplication::translate("FileError", "Cannot read file \"%1\". %2")
+                            .arg(path, file.errorString()));
 
     const ListEncoding encoding = choice == ListEncoding::Ansi ? ListEncoding::Ansi : ListEncoding::Utf8;
     ListFile read = SplitListFile(bytes, encoding, ansi, false);

@@ -65,10 +65,6 @@ namespace ornivex::ui {
 
 namespace {
 
-const QString kDownloadAll = QStringLiteral("DOWNLOAD ALL");
-const QString kStop = QStringLiteral("STOP");
-const QString kStopping = QStringLiteral("STOPPING...");
-
 constexpr int kLabelWidth = 200;
 
 QFont tahoma(int points, bool bold = false) {
@@ -97,6 +93,18 @@ QPushButton* toolButton(const char* name, const QString& caption, const QIcon& i
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(140, 29);
     return button;
+}
+
+// The English layout's width, or more where a translated caption needs it: the widest of captions (the
+// button's own text when none are given) with its icon, inside the button's frame with a little air.
+void fitWidth(QPushButton* button, int least, const QStringList& captions = {}) {
+    const QFontMetrics metrics = button->fontMetrics();
+    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    const int margins = 2 * (button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) + 2);
+    int width = least;
+    for (const QString& caption : captions.isEmpty() ? QStringList{button->text()} : captions)
+        width = std::max(width, metrics.horizontalAdvance(VisibleCaption(caption)) + icon + margins);
+    button->setFixedWidth(width);
 }
 
 QTimer* newTimer(const char* name, int intervalMs, QObject* parent) {
@@ -128,6 +136,7 @@ TAppForm::TAppForm(const AppFormEnvironment& environment, QWidget* parent)
     buildMenus();
     buildLayout();
     buildAccess();
+    fitCaptions();
 
     TimerChecker = newTimer("TimerChecker", 1000, this);
     TimerMultiThreadStatus = newTimer("TimerMultiThreadStatus", 100, this);
@@ -160,98 +169,97 @@ void TAppForm::buildMenus() {
         return item;
     };
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    ClearURLList1 = action(file, "ClearURLList1", QStringLiteral("&Clear URL List"),
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    ClearURLList1 = action(file, "ClearURLList1", tr("&Clear URL List"),
                            CommandIcon(QStringLiteral("edit-clear"), QStyle::SP_DialogResetButton));
-    LoadURLList1 = action(file, "LoadURLList1", QStringLiteral("&Load URL List..."),
+    LoadURLList1 = action(file, "LoadURLList1", tr("&Load URL List..."),
                           CommandIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
-    SaveURLList1 = action(file, "SaveURLList1", QStringLiteral("&Save URL List..."),
+    SaveURLList1 = action(file, "SaveURLList1", tr("&Save URL List..."),
                           CommandIcon(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
-    VerifywithChecksums1 = action(file, "VerifywithChecksums1", QStringLiteral("&Verify with Checksums..."),
+    VerifywithChecksums1 = action(file, "VerifywithChecksums1", tr("&Verify with Checksums..."),
                                   CommandIcon(QStringLiteral("security-high"), QStyle::SP_DialogApplyButton));
     file->addSeparator();
-    RetryFailedLines1 = action(file, "RetryFailedLines1", QStringLiteral("&Retry Failed Lines"),
+    RetryFailedLines1 = action(file, "RetryFailedLines1", tr("&Retry Failed Lines"),
                                CommandIcon(QStringLiteral("view-refresh"), QStyle::SP_BrowserReload));
     RetryFailedLines1->setEnabled(false);
     SaveRunReport1 =
-        action(file, "SaveRunReport1", QStringLiteral("Save Run Re&port..."),
+        action(file, "SaveRunReport1", tr("Save Run Re&port..."),
                CommandIcon(QStringLiteral("document-save-as"), QStyle::SP_FileDialogDetailedView));
     SaveRunReport1->setEnabled(false);
-    ShowChanges1 = action(file, "ShowChanges1", QStringLiteral("Show C&hanges..."),
+    ShowChanges1 = action(file, "ShowChanges1", tr("Show C&hanges..."),
                           CommandIcon(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
     ShowChanges1->setEnabled(false);
-    History1 = action(file, "History1", QStringLiteral("H&istory..."),
+    History1 = action(file, "History1", tr("H&istory..."),
                       CommandIcon(QStringLiteral("document-open-recent"), QStyle::SP_FileDialogDetailedView));
-    CheckList1 = action(file, "CheckList1", QStringLiteral("Chec&k List..."),
+    CheckList1 = action(file, "CheckList1", tr("Chec&k List..."),
                         CommandIcon(QStringLiteral("dialog-information"), QStyle::SP_MessageBoxInformation));
     file->addSeparator();
-    URLGrabber1 = action(file, "URLGrabber1", QStringLiteral("URL &Grabber..."),
+    URLGrabber1 = action(file, "URLGrabber1", tr("URL &Grabber..."),
                          CommandIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView));
-    Scheduler1 = action(file, "Scheduler1", QStringLiteral("Sche&duler..."),
+    Scheduler1 = action(file, "Scheduler1", tr("Sche&duler..."),
                         CommandIcon(QStringLiteral("appointment-new"), QStyle::SP_BrowserReload));
     file->addSeparator();
-    Exit1 = action(file, "Exit1", QStringLiteral("E&xit"),
+    Exit1 = action(file, "Exit1", tr("E&xit"),
                    CommandIcon(QStringLiteral("application-exit"), QStyle::SP_DialogCloseButton));
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    Undo1 = action(edit, "Undo1", QStringLiteral("&Undo"),
-                   CommandIcon(QStringLiteral("edit-undo"), QStyle::SP_ArrowBack));
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    Undo1 =
+        action(edit, "Undo1", tr("&Undo"), CommandIcon(QStringLiteral("edit-undo"), QStyle::SP_ArrowBack));
     edit->addSeparator();
-    Cut1 = action(edit, "Cut1", QStringLiteral("Cu&t"), CommandIcon(ClipboardCommand::Cut));
-    Copy1 = action(edit, "Copy1", QStringLiteral("&Copy"), CommandIcon(ClipboardCommand::Copy));
-    Paste1 = action(edit, "Paste1", QStringLiteral("&Paste"), CommandIcon(ClipboardCommand::Paste));
-    Delete1 = action(edit, "Delete1", QStringLiteral("&Delete"),
+    Cut1 = action(edit, "Cut1", tr("Cu&t"), CommandIcon(ClipboardCommand::Cut));
+    Copy1 = action(edit, "Copy1", tr("&Copy"), CommandIcon(ClipboardCommand::Copy));
+    Paste1 = action(edit, "Paste1", tr("&Paste"), CommandIcon(ClipboardCommand::Paste));
+    Delete1 = action(edit, "Delete1", tr("&Delete"),
                      CommandIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon));
     edit->addSeparator();
-    SelectAll1 = action(edit, "SelectAll1", QStringLiteral("Select &All"));
+    SelectAll1 = action(edit, "SelectAll1", tr("Select &All"));
     edit->addSeparator();
     ExpandRanges1 =
-        action(edit, "ExpandRanges1", QStringLiteral("&Expand Ranges..."),
+        action(edit, "ExpandRanges1", tr("&Expand Ranges..."),
                CommandIcon(QStringLiteral("list-add"), QStyle::SP_ToolBarVerticalExtensionButton));
 
-    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    DisplaySettings1 = toggle(options, "DisplaySettings1", QStringLiteral("&Display Settings"));
+    QMenu* options = menuBar()->addMenu(tr("&Options"));
+    DisplaySettings1 = toggle(options, "DisplaySettings1", tr("&Display Settings"));
     options->addSeparator();
-    RetryFailedDownloads1 =
-        toggle(options, "RetryFailedDownloads1", QStringLiteral("&Retry Failed Downloads"));
-    KeepConnectionsOpen1 = toggle(options, "KeepConnectionsOpen1", QStringLiteral("&Keep Connections Open"));
+    RetryFailedDownloads1 = toggle(options, "RetryFailedDownloads1", tr("&Retry Failed Downloads"));
+    KeepConnectionsOpen1 = toggle(options, "KeepConnectionsOpen1", tr("&Keep Connections Open"));
     SimultaneousDownloads1 =
-        action(options, "SimultaneousDownloads1", QStringLiteral("&Simultaneous Downloads..."),
+        action(options, "SimultaneousDownloads1", tr("&Simultaneous Downloads..."),
                CommandIcon(QStringLiteral("network-transmit-receive"), QStyle::SP_FileDialogListView));
-    ConnectionsPerHost1 = action(options, "ConnectionsPerHost1", QStringLiteral("&Connections per Host..."),
+    ConnectionsPerHost1 = action(options, "ConnectionsPerHost1", tr("&Connections per Host..."),
                                  CommandIcon(QStringLiteral("network-server"), QStyle::SP_ComputerIcon));
     LimitDownloadSpeed1 =
-        action(options, "LimitDownloadSpeed1", QStringLiteral("&Limit Download Speed..."),
+        action(options, "LimitDownloadSpeed1", tr("&Limit Download Speed..."),
                CommandIcon(QStringLiteral("preferences-system-network"), QStyle::SP_MediaSeekBackward));
     PiecesPerFile1 =
-        action(options, "PiecesPerFile1", QStringLiteral("Pi&eces per File..."),
+        action(options, "PiecesPerFile1", tr("Pi&eces per File..."),
                CommandIcon(QStringLiteral("view-split-left-right"), QStyle::SP_FileDialogDetailedView));
-    SkipUnchangedFiles1 = toggle(options, "SkipUnchangedFiles1", QStringLiteral("Skip &Unchanged Files"));
-    ResumeDownloads1 = toggle(options, "ResumeDownloads1", QStringLiteral("Resume &Interrupted Downloads"));
-    UseServerFileNames1 = toggle(options, "UseServerFileNames1", QStringLiteral("Use Server File &Names"));
-    KeepNonASCIILetters1 = toggle(options, "KeepNonASCIILetters1", QStringLiteral("Keep Non-&ASCII Letters"));
-    Proxy1 = action(options, "Proxy1", QStringLiteral("&Proxy..."),
+    SkipUnchangedFiles1 = toggle(options, "SkipUnchangedFiles1", tr("Skip &Unchanged Files"));
+    ResumeDownloads1 = toggle(options, "ResumeDownloads1", tr("Resume &Interrupted Downloads"));
+    UseServerFileNames1 = toggle(options, "UseServerFileNames1", tr("Use Server File &Names"));
+    KeepNonASCIILetters1 = toggle(options, "KeepNonASCIILetters1", tr("Keep Non-&ASCII Letters"));
+    Proxy1 = action(options, "Proxy1", tr("&Proxy..."),
                     CommandIcon(QStringLiteral("network-workgroup"), QStyle::SP_DriveNetIcon));
     options->addSeparator();
-    Cookies1 = action(options, "Cookies1", QStringLiteral("C&ookies..."),
+    Cookies1 = action(options, "Cookies1", tr("C&ookies..."),
                       CommandIcon(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
-    Headers1 = action(options, "Headers1", QStringLiteral("&Headers..."),
+    Headers1 = action(options, "Headers1", tr("&Headers..."),
                       CommandIcon(QStringLiteral("document-properties"), QStyle::SP_FileDialogInfoView));
     buildDesktopItems(options);
     options->addSeparator();
-    ResettoDefaults1 = action(options, "ResettoDefaults1", QStringLiteral("Reset to De&faults..."));
+    ResettoDefaults1 = action(options, "ResettoDefaults1", tr("Reset to De&faults..."));
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    OnlineHelp1 = action(help, "OnlineHelp1", QStringLiteral("&Online Help"),
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    OnlineHelp1 = action(help, "OnlineHelp1", tr("&Online Help"),
                          CommandIcon(QStringLiteral("help-contents"), QStyle::SP_DialogHelpButton));
     help->addSeparator();
-    UpdateNotifications1 = toggle(help, "UpdateNotifications1", QStringLiteral("&Update Notifications"));
+    UpdateNotifications1 = toggle(help, "UpdateNotifications1", tr("&Update Notifications"));
     UpdateNotifications1->setChecked(true);
     UpdateNotifications1->setEnabled(false);
     help->addSeparator();
-    SendFeedback1 = action(help, "SendFeedback1", QStringLiteral("Send &Feedback..."),
+    SendFeedback1 = action(help, "SendFeedback1", tr("Send &Feedback..."),
                            CommandIcon(QStringLiteral("mail-send"), QStyle::SP_MessageBoxInformation));
-    About1 = action(help, "About1", QStringLiteral("&About..."),
+    About1 = action(help, "About1", tr("&About..."),
                     CommandIcon(QStringLiteral("help-about"), QStyle::SP_TitleBarContextHelpButton));
 
     // The usual keys. The Edit menu's are also the editors' own: a focused editor claims them before any
@@ -281,11 +289,11 @@ void TAppForm::buildLayout() {
     Panel6->setFixedHeight(35);
     auto* tools = new QHBoxLayout(Panel6);
     tools->setContentsMargins(3, 3, 3, 3);
-    Button1 = toolButton("Button1", QStringLiteral("URL Grabber"), URLGrabber1->icon(), Panel6);
-    Button6 = toolButton("Button6", QStringLiteral("Scheduler"), Scheduler1->icon(), Panel6);
-    Button4 = toolButton("Button4", QStringLiteral("Clear List"), ClearURLList1->icon(), Panel6);
-    Button2 = toolButton("Button2", QStringLiteral("Load List"), LoadURLList1->icon(), Panel6);
-    Button3 = toolButton("Button3", QStringLiteral("Save List"), SaveURLList1->icon(), Panel6);
+    Button1 = toolButton("Button1", tr("URL Grabber"), URLGrabber1->icon(), Panel6);
+    Button6 = toolButton("Button6", tr("Scheduler"), Scheduler1->icon(), Panel6);
+    Button4 = toolButton("Button4", tr("Clear List"), ClearURLList1->icon(), Panel6);
+    Button2 = toolButton("Button2", tr("Load List"), LoadURLList1->icon(), Panel6);
+    Button3 = toolButton("Button3", tr("Save List"), SaveURLList1->icon(), Panel6);
     for (QPushButton* button : {Button1, Button6, Button4, Button2, Button3})
         tools->addWidget(button);
     tools->addStretch();
@@ -305,10 +313,10 @@ void TAppForm::buildLayout() {
         memo->setTabChangesFocus(true);
     }
     Memo1->setPlainText(sampleList(m_makerWebSite));
-    PageControl1->addTab(Memo1, QStringLiteral("URL List"));
-    PageControl1->addTab(Memo2, QStringLiteral("Error Log"));
+    PageControl1->addTab(Memo1, tr("URL List"));
+    PageControl1->addTab(Memo2, tr("Error Log"));
     m_runView = new RunView(*m_session, *m_desktop, this);
-    PageControl1->addTab(m_runView->transfersPage(), QStringLiteral("Transfers"));
+    PageControl1->addTab(m_runView->transfersPage(), tr("Transfers"));
     connect(&m_runView->actions(), &TransferActions::runLines, this,
             [this](const QStringList& lines, const QString& folder, bool continueParts) {
                 guarded([&] {
@@ -320,7 +328,7 @@ void TAppForm::buildLayout() {
 
     QHBoxLayout* row = nullptr;
     Panel4 = newRow("Panel4", central, row);
-    row->addWidget(rowLabel(QStringLiteral("User Agent:"), Panel4));
+    row->addWidget(rowLabel(tr("User Agent:"), Panel4));
     ComboBox1 = new QComboBox(Panel4);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
@@ -332,10 +340,10 @@ void TAppForm::buildLayout() {
     column->addWidget(Panel4);
 
     Panel5 = newRow("Panel5", central, row);
-    row->addWidget(rowLabel(QStringLiteral("Output Filename Format:"), Panel5));
-    CheckBox2 = new QCheckBox(QStringLiteral("Full URL"), Panel5);
+    row->addWidget(rowLabel(tr("Output Filename Format:"), Panel5));
+    CheckBox2 = new QCheckBox(tr("Full URL"), Panel5);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox3 = new QCheckBox(QStringLiteral("Include Parameters"), Panel5);
+    CheckBox3 = new QCheckBox(tr("Include Parameters"), Panel5);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     row->addWidget(CheckBox2);
     row->addWidget(CheckBox3);
@@ -343,15 +351,15 @@ void TAppForm::buildLayout() {
     column->addWidget(Panel5);
 
     Panel2 = newRow("Panel2", central, row);
-    row->addWidget(rowLabel(QStringLiteral("Save to Folder:"), Panel2));
+    row->addWidget(rowLabel(tr("Save to Folder:"), Panel2));
     Edit1 = new QLineEdit(Panel2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(246);
     BitBtn2 = new QPushButton(CommandIcon(QStringLiteral("folder-open"), QStyle::SP_DirOpenIcon),
-                              QStringLiteral("Browse..."), Panel2);
+                              tr("Browse..."), Panel2);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn4 = new QPushButton(CommandIcon(QStringLiteral("system-file-manager"), QStyle::SP_DirIcon),
-                              QStringLiteral("Explore"), Panel2);
+                              tr("Explore"), Panel2);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     for (QPushButton* button : {BitBtn2, BitBtn4})
         button->setFixedWidth(100);
@@ -362,19 +370,19 @@ void TAppForm::buildLayout() {
 
     Panel1 = newRow("Panel1", central, row);
     Panel1->setFixedHeight(40);
-    BitBtn1 =
-        new QPushButton(CommandIcon(QStringLiteral("go-down"), QStyle::SP_ArrowDown), kDownloadAll, Panel1);
+    BitBtn1 = new QPushButton(CommandIcon(QStringLiteral("go-down"), QStyle::SP_ArrowDown),
+                              tr("DOWNLOAD ALL"), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setFixedSize(200, 34);
     BitBtn1->setFont(tahoma(12, true));
     BitBtn1->setDefault(true);
     // Right to left puts the icon after the caption.
     BitBtn1->setLayoutDirection(Qt::RightToLeft);
-    CheckBox4 = new QCheckBox(QStringLiteral("Multi-Threaded"), Panel1);
+    CheckBox4 = new QCheckBox(tr("Multi-Threaded"), Panel1);
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
-    CheckBox5 = new QCheckBox(QStringLiteral("Overwrite"), Panel1);
+    CheckBox5 = new QCheckBox(tr("Overwrite"), Panel1);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
-    CheckBox1 = new QCheckBox(QStringLiteral("Display Errors"), Panel1);
+    CheckBox1 = new QCheckBox(tr("Display Errors"), Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     row->addWidget(BitBtn1);
     row->addSpacing(12);
@@ -406,6 +414,23 @@ void TAppForm::buildLayout() {
 
     // Client area 750 x 538 at 96 dpi, below the menu bar.
     resize(750, 538 + menuBar()->sizeHint().height());
+}
+
+void TAppForm::fitCaptions() {
+    for (QPushButton* button : {Button1, Button6, Button4, Button2, Button3})
+        fitWidth(button, 140);
+    for (QPushButton* button : {BitBtn2, BitBtn4})
+        fitWidth(button, 100);
+    fitWidth(BitBtn1, 200, {tr("DOWNLOAD ALL"), tr("STOP"), tr("STOPPING...")});
+    // The rows' labels share one width, so that their fields line up.
+    QList<QLabel*> labels;
+    int width = kLabelWidth;
+    for (QWidget* row : {Panel4, Panel5, Panel2}) {
+        labels.append(row->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly));
+        width = std::max(width, labels.constLast()->sizeHint().width());
+    }
+    for (QLabel* label : labels)
+        label->setFixedWidth(width);
 }
 
 void TAppForm::connectHandlers() {
@@ -541,18 +566,18 @@ void TAppForm::chooseNumber(app::Option id) {
     QString label, special;
     switch (id) {
     case app::Option::Connections:
-        label = QStringLiteral("Lines of a multi-threaded run downloaded at once:");
-        special = QStringLiteral("Automatic (%1)").arg(2 * std::max(1, QThread::idealThreadCount()));
+        label = tr("Lines of a multi-threaded run downloaded at once:");
+        special = tr("Automatic (%1)").arg(2 * std::max(1, QThread::idealThreadCount()));
         break;
     case app::Option::PerHost:
-        label = QStringLiteral("Transfers to one server at once (default %1):").arg(start);
+        label = tr("Transfers to one server at once (default %1):").arg(start);
         break;
     case app::Option::Pieces:
-        label = QStringLiteral("Pieces of one large file fetched at once (1: one connection):");
+        label = tr("Pieces of one large file fetched at once (1: one connection):");
         break;
     default:
-        label = QStringLiteral("Download speed of the whole run, in KiB/s:");
-        special = QStringLiteral("No limit");
+        label = tr("Download speed of the whole run, in KiB/s:");
+        special = tr("No limit");
         break;
     }
     QInputDialog dialog(this);
@@ -642,16 +667,14 @@ void TAppForm::BitBtn1Click() {
     // field keeps what the user typed (perhaps half a path) for them to finish.
     const QString folder = m_session->options().text(app::Option::SaveLocation);
     if (!folder.trimmed().isEmpty() && !QFileInfo::exists(folder) &&
-        m_desktop->askYesNo(
-            this, QStringLiteral("Create Folder"),
-            QStringLiteral("The folder %1 does not exist.\nDo you want to create it?").arg(folder)))
+        m_desktop->askYesNo(this, tr("Create Folder"),
+                            tr("The folder %1 does not exist.\nDo you want to create it?").arg(folder)))
         QDir().mkpath(folder); // one that still cannot be made fails the write test below
     if (!m_session->saveFolderWritable()) {
-        m_desktop->message(this, Desktop::Icon::Warning, QStringLiteral("WARNING"),
-                           QStringLiteral("Cannot write to folder: ") +
-                               m_session->options().text(app::Option::SaveLocation) + QStringLiteral("\n\n") +
-                               QStringLiteral("Please change the location or run the application with "
-                                              "administrator privileges!"));
+        m_desktop->message(this, Desktop::Icon::Warning, tr("WARNING"),
+                           tr("Cannot write to folder: %1\n\nPlease change the location or run the "
+                              "application with administrator privileges!")
+                               .arg(m_session->options().text(app::Option::SaveLocation)));
         return;
     }
 
@@ -671,10 +694,10 @@ bool TAppForm::checksumsReadable() {
     QString reason;
     if (path.isEmpty() || engine::LoadChecksums(path, reason))
         return true;
-    m_desktop->message(this, Desktop::Icon::Warning, QStringLiteral("Verify with Checksums"),
-                       QStringLiteral("Cannot read the checksums file %1: %2\n\nChoose another in File > "
-                                      "Verify with Checksums..., or clear it there to download without "
-                                      "checking.")
+    m_desktop->message(this, Desktop::Icon::Warning, tr("Verify with Checksums"),
+                       tr("Cannot read the checksums file %1: %2\n\nChoose another in File > "
+                          "Verify with Checksums..., or clear it there to download without "
+                          "checking.")
                            .arg(path, reason));
     return false;
 }
@@ -683,15 +706,15 @@ bool TAppForm::checksumsReadable() {
 void TAppForm::showRunPhase() {
     switch (m_session->run().phase()) {
     case app::RunHandOver::Phase::Idle:
-        BitBtn1->setText(kDownloadAll);
+        BitBtn1->setText(tr("DOWNLOAD ALL"));
         BitBtn1->setEnabled(true);
         break;
     case app::RunHandOver::Phase::Running:
-        BitBtn1->setText(kStop);
+        BitBtn1->setText(tr("STOP"));
         BitBtn1->setEnabled(true);
         break;
     case app::RunHandOver::Phase::Stopping:
-        BitBtn1->setText(kStopping);
+        BitBtn1->setText(tr("STOPPING..."));
         BitBtn1->setEnabled(false);
         break;
     }
@@ -700,7 +723,7 @@ void TAppForm::showRunPhase() {
 void TAppForm::IslemTamam(quint32 elapsedMs) {
     const engine::RunState& state = m_session->run().state();
     // A stopped run says what it did and what it left; a finished one how long it took.
-    QString done = engine::FormatElapsed(elapsedMs, QLocale());
+    QString done = ElapsedStatusText(elapsedMs);
     if (state.StopRequested.load())
         done = StoppedStatusText(app::TallyOf(state.report.records()), keepsRecord());
     else if (keepsRecord())
@@ -805,7 +828,7 @@ bool TAppForm::keepsRecord() const {
 }
 
 void TAppForm::SaveRunReport1Click() {
-    SaveCsvAs(*m_desktop, this, QStringLiteral("Save Run Report"),
+    SaveCsvAs(*m_desktop, this, tr("Save Run Report"),
               engine::RunReport::toCsv(m_session->run().state().report.records()));
 }
 
@@ -845,7 +868,7 @@ void TAppForm::connectRun() {
     });
     connect(run, &app::RunHandOver::errorLogLine, Memo2, &QPlainTextEdit::appendPlainText);
     connect(run, &app::RunHandOver::errorBox, this, [this](const QString& text) {
-        m_desktop->message(this, Desktop::Icon::Error, QStringLiteral("ERROR"), text);
+        m_desktop->message(this, Desktop::Icon::Error, tr("ERROR"), text);
     });
     connect(run, &app::RunHandOver::finished, this,
             [this](quint32 elapsedMs) { guarded([&] { IslemTamam(elapsedMs); }); });
@@ -861,8 +884,7 @@ void TAppForm::AddMyFolder(const QString& folder) {
 }
 
 void TAppForm::BitBtn2Click() {
-    const QString folder =
-        m_desktop->chooseFolder(this, QStringLiteral("Select folder:"), m_lastChosenFolder);
+    const QString folder = m_desktop->chooseFolder(this, tr("Select folder:"), m_lastChosenFolder);
     if (folder.isEmpty())
         return;
     m_lastChosenFolder = folder;
@@ -947,8 +969,7 @@ void TAppForm::Headers1Click() {
 }
 
 void TAppForm::ResetToDefaults1Click() {
-    if (!m_desktop->askYesNo(this, QString::fromLatin1(ApplicationTitle),
-                             QStringLiteral("Restart Application?")))
+    if (!m_desktop->askYesNo(this, QString::fromLatin1(ApplicationTitle), tr("Restart Application?")))
         return;
     app::ResetActions actions = app::ResetActions::System();
     actions.startProgram = [this](const QString& executable) {

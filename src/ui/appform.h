@@ -113,6 +113,8 @@ private:
     // How keyboards, screen readers and drops reach the controls (appformaccess.cpp): mnemonics, the
     // start button's and the menu bar's keys, accessible names, drops on the URL list.
     void buildAccess();
+    // Widens the fixed sizes of the English layout where a translated caption needs more room.
+    void fitCaptions();
     void connectHandlers();
     void FormCreate();
     // Every option's control follows the session's value, and a user's change goes to the session.

@@ -50,31 +50,31 @@ void TAppForm::buildAccess() {
     // take other letters, each once in the window. The start button changes its caption with the run's
     // phase and has F5 and Enter instead.
     const std::pair<QAbstractButton*, const char*> captions[] = {
-        {Button1, "URL Gra&bber"},
-        {Button6, "&Scheduler"},
-        {Button4, "&Clear List"},
-        {Button2, "Lo&ad List"},
-        {Button3, "Save Lis&t"},
-        {CheckBox2, "Full &URL"},
-        {CheckBox3, "&Include Parameters"},
-        {BitBtn2, "Bro&wse..."},
-        {BitBtn4, "E&xplore"},
-        {CheckBox4, "&Multi-Threaded"},
-        {CheckBox5, "O&verwrite"},
-        {CheckBox1, "Dis&play Errors"},
+        {Button1, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "URL Gra&bber")},
+        {Button6, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "&Scheduler")},
+        {Button4, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "&Clear List")},
+        {Button2, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Lo&ad List")},
+        {Button3, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Save Lis&t")},
+        {CheckBox2, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Full &URL")},
+        {CheckBox3, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "&Include Parameters")},
+        {BitBtn2, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Bro&wse...")},
+        {BitBtn4, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "E&xplore")},
+        {CheckBox4, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "&Multi-Threaded")},
+        {CheckBox5, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "O&verwrite")},
+        {CheckBox1, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Dis&play Errors")},
     };
     for (const auto& [button, caption] : captions)
-        button->setText(QString::fromLatin1(caption));
-    PageControl1->setTabText(PageControl1->indexOf(Memo1), QStringLiteral("URL &List"));
-    PageControl1->setTabText(PageControl1->indexOf(Memo2), QStringLiteral("Error Lo&g"));
-    PageControl1->setTabText(PageControl1->indexOf(m_runView->transfersPage()), QStringLiteral("Tra&nsfers"));
+        button->setText(tr(caption));
+    PageControl1->setTabText(PageControl1->indexOf(Memo1), tr("URL &List"));
+    PageControl1->setTabText(PageControl1->indexOf(Memo2), tr("Error Lo&g"));
+    PageControl1->setTabText(PageControl1->indexOf(m_runView->transfersPage()), tr("Tra&nsfers"));
     const std::tuple<QWidget*, const char*, QWidget*> labelled[] = {
-        {Panel4, "Use&r Agent:", ComboBox1},
-        {Panel2, "Save to Fol&der:", Edit1},
+        {Panel4, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Use&r Agent:"), ComboBox1},
+        {Panel2, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Save to Fol&der:"), Edit1},
     };
     for (const auto& [row, caption, field] : labelled) {
         QLabel* label = RowLabelOf(row);
-        label->setText(QString::fromLatin1(caption));
+        label->setText(tr(caption));
         label->setBuddy(field);
     }
 
@@ -101,34 +101,37 @@ void TAppForm::buildAccess() {
 
     // Names for screen readers where no caption gives one.
     const std::pair<QWidget*, const char*> names[] = {
-        {Memo1, "URL List"},
-        {Memo2, "Error Log"},
-        {Edit1, "Save to Folder"},
-        {ComboBox1, "User Agent"},
-        {PageControl1, "Lists"},
-        {ProgressBar1, "Download Progress"},
-        {StatusBar1, "Status"},
-        {menuBar(), "Menu Bar"},
-        {Memo1->horizontalScrollBar(), "URL List Horizontal Scroll Bar"},
-        {Memo1->verticalScrollBar(), "URL List Vertical Scroll Bar"},
-        {Memo2->horizontalScrollBar(), "Error Log Horizontal Scroll Bar"},
-        {Memo2->verticalScrollBar(), "Error Log Vertical Scroll Bar"},
+        {Memo1, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "URL List")},
+        {Memo2, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Error Log")},
+        {Edit1, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Save to Folder")},
+        {ComboBox1, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "User Agent")},
+        {PageControl1, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Lists")},
+        {ProgressBar1, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Download Progress")},
+        {StatusBar1, QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Status")},
+        {menuBar(), QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Menu Bar")},
+        {Memo1->horizontalScrollBar(),
+         QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "URL List Horizontal Scroll Bar")},
+        {Memo1->verticalScrollBar(),
+         QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "URL List Vertical Scroll Bar")},
+        {Memo2->horizontalScrollBar(),
+         QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Error Log Horizontal Scroll Bar")},
+        {Memo2->verticalScrollBar(),
+         QT_TRANSLATE_NOOP("ornivex::ui::TAppForm", "Error Log Vertical Scroll Bar")},
     };
     for (const auto& [widget, name] : names)
-        widget->setAccessibleName(QString::fromLatin1(name));
+        widget->setAccessibleName(tr(name));
     // The status bar's panels are read by their text, and a label without a fixed name tells screen
     // readers of each new text (a fixed name would replace the text and silence the change).
     for (QLabel* panel : StatusBar1->findChildren<QLabel*>())
         panel->setAccessibleName(QString());
     // A combo box reads out its value (on Linux its label is a relation): its field and list get the name.
-    ComboBox1->lineEdit()->setAccessibleName(QStringLiteral("User Agent"));
-    ComboBox1->view()->setAccessibleName(QStringLiteral("User Agents"));
+    ComboBox1->lineEdit()->setAccessibleName(tr("User Agent"));
+    ComboBox1->view()->setAccessibleName(tr("User Agents"));
     for (QAction* title : menuBar()->actions())
         if (title->menu())
             title->menu()->setAccessibleName(VisibleCaption(title->text()));
     BitBtn1->setAccessibleDescription(
-        QStringLiteral("Starts downloading every line of the URL list, or stops "
-                       "the run going on (F5)"));
+        tr("Starts downloading every line of the URL list, or stops the run going on (F5)"));
 
     new UrlListDrops(Memo1);
 }

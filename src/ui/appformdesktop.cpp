@@ -18,10 +18,10 @@ namespace ornivex::ui {
 void TAppForm::buildDesktopItems(QMenu* options) {
     options->addSeparator();
     // Switches show their state by a check mark alone.
-    TrayIcon1 = options->addAction(QStringLiteral("&Tray Icon"));
+    TrayIcon1 = options->addAction(tr("&Tray Icon"));
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setCheckable(true);
-    WatchClipboard1 = options->addAction(QStringLiteral("&Watch Clipboard"));
+    WatchClipboard1 = options->addAction(tr("&Watch Clipboard"));
     WatchClipboard1->setObjectName(QStringLiteral("WatchClipboard1"));
     WatchClipboard1->setCheckable(true);
 }

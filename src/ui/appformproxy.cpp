@@ -29,10 +29,9 @@ void TAppForm::Proxy1Click() {
     if (!chosen.password.isEmpty())
         m_session->setProxyPassword(chosen.password);
     if (dialog.rememberPassword() && chosen.needsPassword() && !chosen.password.isEmpty())
-        secretStore().store(
-            app::ProxySecretKey(chosen),
-            QStringLiteral("Ornivex: password of the proxy %1").arg(engine::ProxyDisplay(chosen)),
-            chosen.password);
+        secretStore().store(app::ProxySecretKey(chosen),
+                            tr("Ornivex: password of the proxy %1").arg(engine::ProxyDisplay(chosen)),
+                            chosen.password);
 }
 
 void TAppForm::ensureProxyPassword() {
@@ -41,10 +40,10 @@ void TAppForm::ensureProxyPassword() {
     const engine::ProxySettings proxy = m_session->proxy();
     QInputDialog dialog(this);
     dialog.setObjectName(QStringLiteral("ProxyPasswordDialog"));
-    dialog.setWindowTitle(QStringLiteral("Proxy Password"));
+    dialog.setWindowTitle(tr("Proxy Password"));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextEchoMode(QLineEdit::Password);
-    dialog.setLabelText(QStringLiteral("Password for the proxy %1:").arg(engine::ProxyDisplay(proxy)));
+    dialog.setLabelText(tr("Password for the proxy %1:").arg(engine::ProxyDisplay(proxy)));
     // The user name and host come from settings.ini: shown as they are, never as markup.
     if (auto* label = dialog.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);

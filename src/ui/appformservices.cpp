@@ -63,7 +63,7 @@ void TAppForm::TimerCheckerTimer() {
                 relay,
                 [form, text] {
                     if (form)
-                        form->desktop().message(form, Desktop::Icon::Warning, QStringLiteral("IMPORTANT"),
+                        form->desktop().message(form, Desktop::Icon::Warning, TAppForm::tr("IMPORTANT"),
                                                 text);
                 },
                 Qt::BlockingQueuedConnection);

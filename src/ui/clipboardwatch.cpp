@@ -3,15 +3,22 @@
 #include "app/webaddress.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 
 namespace ornivex::ui {
 
-QString AddedStatusText(const QStringList& added, const QString& from) {
+QString AddedStatusText(const QStringList& added, bool fromClipboard) {
     if (added.isEmpty())
         return {};
     if (added.size() == 1)
-        return QStringLiteral("Added%1: %2").arg(from, added.constFirst());
-    return QStringLiteral("%1 addresses added%2").arg(added.size()).arg(from);
+        return fromClipboard
+                   ? QCoreApplication::translate("ClipboardWatch", "Added from the clipboard: %1")
+                         .arg(added.constFirst())
+                   : QCoreApplication::translate("ClipboardWatch", "Added: %1").arg(added.constFirst());
+    return (fromClipboard
+                ? QCoreApplication::translate("ClipboardWatch", "%1 addresses added from the clipboard")
+                : QCoreApplication::translate("ClipboardWatch", "%1 addresses added"))
+        .arg(added.size());
 }
 
 ClipboardWatch::ClipboardWatch(QClipboard* clipboard, std::function<QStringList(const QStringList&)> append,
@@ -28,7 +35,7 @@ void ClipboardWatch::copied() {
         return;
     const QStringList added = m_append(addresses);
     if (!added.isEmpty())
-        m_status(AddedStatusText(added, QStringLiteral(" from the clipboard")));
+        m_status(AddedStatusText(added, true));
 }
 
 } // namespace ornivex::ui

@@ -9,9 +9,9 @@ class QClipboard;
 
 namespace ornivex::ui {
 
-// "Added: URL" or "N addresses added", with from after "Added" or after "added" (" from the clipboard");
+// "Added: URL" or "N addresses added", each with "from the clipboard" when they came from there;
 // nothing when added is empty.
-QString AddedStatusText(const QStringList& added, const QString& from = {});
+QString AddedStatusText(const QStringList& added, bool fromClipboard = false);
 
 // "Watch Clipboard": while active, text copied anywhere that is nothing but http or https addresses (one,
 // or one a line) goes to the URL list, and the status bar says what was added. Copies made while it is

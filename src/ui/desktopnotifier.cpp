@@ -35,7 +35,7 @@ void DesktopNotifier::notify(const QString& title, const QString& text, const QU
     QDBusMessage call =
         QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                                        QString::fromLatin1(kInterface), QStringLiteral("Notify"));
-    const QStringList actions = {QString::fromLatin1(kOpenFolder), QStringLiteral("Open Folder")};
+    const QStringList actions = {QString::fromLatin1(kOpenFolder), tr("Open Folder")};
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("ornivex"));
     call << QStringLiteral("Ornivex") << uint(0) << QStringLiteral("ornivex") << title << text << actions

@@ -26,5 +26,7 @@ QString RunTallyText(const app::RunTally& tally);
 // After STOP: "Stopped: N downloaded, K failed, S not fetched", with "M unchanged" after the downloaded
 // ones when unchanged is true.
 QString StoppedStatusText(const app::RunTally& tally, bool unchanged);
+// How long a finished run took: "12.345 sec", the number as the user's locale writes it.
+QString ElapsedStatusText(quint32 elapsedMs);
 
 } // namespace ornivex::ui

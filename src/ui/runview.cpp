@@ -61,7 +61,7 @@ RunView::RunView(app::Session& session, Desktop& desktop, QWidget* window)
       m_label(new QLabel(window)), m_timer(new QTimer(this)) {
     m_page->setObjectName(QStringLiteral("TransfersPage"));
     m_table->setObjectName(QStringLiteral("TransfersView"));
-    m_table->setAccessibleName(QStringLiteral("Transfers"));
+    m_table->setAccessibleName(tr("Transfers"));
     m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -149,9 +149,9 @@ void RunView::runFinished() {
     const bool scheduled = std::exchange(m_scheduled, false);
     if (m_window->isActiveWindow() || (scheduled && tally.failed == 0))
         return;
-    QString text = QStringLiteral("%1 downloaded, %2 failed").arg(tally.written()).arg(tally.failed);
+    QString text = tr("%1 downloaded, %2 failed").arg(tally.written()).arg(tally.failed);
     if (tally.unchanged)
-        text = QStringLiteral("%1 downloaded, %2 unchanged, %3 failed")
+        text = tr("%1 downloaded, %2 unchanged, %3 failed")
                    .arg(tally.written())
                    .arg(tally.unchanged)
                    .arg(tally.failed);

@@ -5,6 +5,8 @@
 #include "ui/desktop.h"
 #include "ui/errortext.h"
 
+#include <QCoreApplication>
+
 namespace ornivex::ui {
 
 QString ErrorMessage(const std::exception_ptr& error) {
@@ -18,7 +20,7 @@ QString ErrorMessage(const std::exception_ptr& error) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
     }
-    return QStringLiteral("Unknown error");
+    return QCoreApplication::translate("StandardError", "Unknown error");
 }
 
 void ShowStandardError(Desktop& desktop, QWidget* parent, const std::exception_ptr& error) {

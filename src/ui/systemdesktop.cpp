@@ -41,14 +41,14 @@ std::optional<ListFileChoice> chooseListFile(QWidget* parent, QFileDialog::Accep
     // The details in brackets are hidden, so the user reads the file types as named, while "*" stands in
     // for "*.*", which on this platform would skip names without a dot.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(
-        {QStringLiteral("Text File (*.txt) (*.txt)"), QStringLiteral("Any File (*.*) (*)")});
+    dialog.setNameFilters({QCoreApplication::translate("SystemDesktop", "Text File (*.txt) (*.txt)"),
+                           QCoreApplication::translate("SystemDesktop", "Any File (*.*) (*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
 
     auto* encoding = new QComboBox(&dialog);
     encoding->setObjectName(QStringLiteral("Encoding"));
     encoding->addItems({QStringLiteral("ANSI"), QStringLiteral("UTF-8")});
-    auto* label = new QLabel(QStringLiteral("Encoding:"), &dialog);
+    auto* label = new QLabel(QCoreApplication::translate("SystemDesktop", "Encoding:"), &dialog);
     label->setBuddy(encoding);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         const int row = grid->rowCount();

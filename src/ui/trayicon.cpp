@@ -25,10 +25,10 @@ TrayIcon::TrayIcon(QWidget* window, QPushButton* startButton, QLabel* progress, 
       m_menu(new QMenu(window)), m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("TrayIcon"));
     m_menu->setObjectName(QStringLiteral("TrayMenu"));
-    m_show = m_menu->addAction(QStringLiteral("Show"));
+    m_show = m_menu->addAction(tr("Show"));
     m_run = m_menu->addAction(m_startButton->text());
     m_menu->addSeparator();
-    m_exit = m_menu->addAction(QStringLiteral("Exit"));
+    m_exit = m_menu->addAction(tr("Exit"));
     connect(m_show, &QAction::triggered, this, [this] { ShowOverOthers(m_window); });
     // What a click of the button does, including its refusal while it is disabled ("STOPPING...").
     connect(m_run, &QAction::triggered, m_startButton, [this] {

@@ -131,7 +131,7 @@ TEST_F(LanguageDialogsTest, EachWindowSpeaksTheLanguageFitsAndKeepsItsMnemonicsA
          [&] {
              return new ui::ChangesView({}, false, desktop, &f);
          }},
-        {nullptr, "Scheduler", "Zeitplaner", "Planificateur",
+        {nullptr, "Scheduler", "Zeitplan", "Planificateur",
          [&] {
              return new ui::TScheduleForm(f.session().scheduler(), &f);
          }},
@@ -139,8 +139,7 @@ TEST_F(LanguageDialogsTest, EachWindowSpeaksTheLanguageFitsAndKeepsItsMnemonicsA
          [&] {
              return new ui::TCookiesForm(f.session(), desktop, &f);
          }},
-        {nullptr, "Verify with Checksums", "Mit Prüfsummen überprüfen",
-         "Vérifier avec des sommes de contrôle",
+        {nullptr, "Verify with Checksums", "Mit Prüfsummen prüfen", "Vérifier avec des sommes de contrôle",
          [&] {
              return new ui::TChecksumsForm(f.session(), desktop, &f);
          }},

@@ -1,0 +1,38 @@
+#pragma once
+
+// The window in the user's language. Tests on this fixture run only in the test runs made for a language
+// (ORNIVEX_TEST_LANGUAGE, with LANG set to match); every other window test sees the English source texts.
+
+#include "formfixture.h"
+#include "ui/translations.h"
+
+#include <QTranslator>
+
+namespace ornivex::test {
+
+class LanguageTest : public FormFixture {
+protected:
+    void SetUp() override {
+        language = qEnvironmentVariable("ORNIVEX_TEST_LANGUAGE");
+        if (language.isEmpty())
+            GTEST_SKIP() << "only in a run for a language";
+        ASSERT_EQ(QLocale::system().name().left(2), language) << "LANG does not name the language";
+        ui::InstallTranslations(*QCoreApplication::instance());
+    }
+
+    void TearDown() override {
+        for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+
+    // The text for this run's language, from a row of {German, French}.
+    QString inLanguage(const std::pair<const char*, const char*>& texts) const {
+        return QString::fromUtf8(language == u"de" ? texts.first : texts.second);
+    }
+
+    QString language;
+};
+
+} // namespace ornivex::test

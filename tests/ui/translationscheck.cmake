@@ -1,0 +1,45 @@
+# Fails when a translation is not complete: a message of a .ts file left unfinished or empty, or a text of
+# the sources that the .ts files do not hold yet (lupdate would add it as new) or no longer need.
+# cmake -DLUPDATE=<lupdate> -DSOURCES=<list file for lupdate> -DWORK=<folder> -DTS_FILES=<a,b> -P this
+string(REPLACE "," ";" TS_FILES "${TS_FILES}")
+foreach(ts IN LISTS TS_FILES)
+    file(READ ${ts} text)
+    foreach(marker [[type="unfinished"]] [[type="vanished"]] [[type="obsolete"]] "<translation></translation>"
+            "<translation/>")
+        string(FIND "${text}" "${marker}" at)
+        if(NOT at EQUAL -1)
+            message(FATAL_ERROR "${ts} has a message with ${marker}: translate it, or run update_translations")
+        endif()
+    endforeach()
+endforeach()
+
+# lupdate on copies, so that the check changes nothing.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(copies)
+foreach(ts IN LISTS TS_FILES)
+    get_filename_component(name ${ts} NAME)
+    file(COPY_FILE ${ts} ${WORK}/${name})
+    list(APPEND copies ${WORK}/${name})
+endforeach()
+execute_process(COMMAND ${LUPDATE} -no-obsolete -locations none @${SOURCES} -ts ${copies}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+message("${out}${err}")
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "lupdate failed (${result})")
+endif()
+# One "Found N source text(s) (K new and M already existing)" for each file, every K zero.
+string(REGEX MATCHALL "Found [0-9]+ source text\\(s\\) \\([0-9]+ new" found "${out}${err}")
+list(LENGTH found reports)
+list(LENGTH copies files)
+if(NOT reports EQUAL files)
+    message(FATAL_ERROR "lupdate's report was not understood: ${reports} counts for ${files} files")
+endif()
+foreach(report IN LISTS found)
+    if(NOT report MATCHES "\\(0 new$")
+        message(FATAL_ERROR "the sources have texts that the .ts files lack: run update_translations")
+    endif()
+endforeach()
+if("${out}${err}" MATCHES "obsolete")
+    message(FATAL_ERROR "the .ts files hold texts that the sources no longer have: run update_translations")
+endif()
