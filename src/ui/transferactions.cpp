@@ -112,6 +112,7 @@ TransferActions::TransferActions(app::Session& session, Desktop& desktop, Transf
     for (QAction* a : {m_pauseAll, m_resumeAll})
         m_toolRow->addAction(a);
 
+    m_toolRow->installEventFilter(this);
     // The row's button for what does not fit is read out like the others.
     if (auto* more = m_toolRow->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(tr("More transfer actions"));
@@ -157,6 +158,14 @@ QAction* TransferActions::make(const char* objectName, const QString& text, cons
 // Enter on the table never reaches the window, where it would start a run of the whole list: it opens the
 // file of a finished row, or does nothing.
 bool TransferActions::eventFilter(QObject* watched, QEvent* event) {
+    // A row too narrow for its captions (a longer language, a narrow window) shows only their icons, each
+    // named by its tool tip, rather than hiding its last commands behind the overflow button.
+    if (watched == m_toolRow && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        if (m_toolRow->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+            m_captionedWidth = m_toolRow->sizeHint().width();
+        const bool fits = m_toolRow->width() >= m_captionedWidth;
+        m_toolRow->setToolButtonStyle(fits ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
     if (watched == &m_table && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

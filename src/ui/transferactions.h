@@ -82,6 +82,7 @@ private:
     TransfersModel& m_model;
     QTableView& m_table;
     QToolBar* m_toolRow;
+    int m_captionedWidth = 0; // what the row needs with its captions
     QAction *m_pause, *m_resume, *m_cancel, *m_retryNow, *m_moveToTop, *m_moveToBottom, *m_openFile,
         *m_openFolder, *m_copyAddress, *m_pauseAll, *m_resumeAll;
 };

@@ -24,6 +24,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QSet>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QTranslator>
@@ -213,6 +214,24 @@ TEST_F(LanguageDialogsTest, TheTransfersTabSpeaksTheLanguageWithAMnemonicForEach
     for (int c = 0; c < model->columnCount(); ++c)
         headers << model->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers.first(), inLanguage("Datei", "Fichier"));
+
+    // Every command of the tool row stays on it, if need be as an icon alone.
+    auto* tabs = widget<QTabWidget>("PageControl1");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(tabs->count() - 1);
+    auto* row = widget<QToolBar>("TransferActionsRow");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->isVisible(); }));
+    // The row lays itself out again once it has changed how it shows its commands.
+    const auto hidden = [&] {
+        QStringList names;
+        for (const char* name : commands)
+            if (const QWidget* button = row->widgetForAction(action(name)); button && !button->isVisible())
+                names << QString::fromLatin1(name);
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hidden().isEmpty(); }))
+        << "hidden behind the row's overflow button: " << hidden().join(u' ').toStdString();
     for (const char* english : {"File", "Size", "Received", "Speed", "Time Left", "Outcome"})
         EXPECT_FALSE(headers.contains(QString::fromLatin1(english))) << english;
 }
