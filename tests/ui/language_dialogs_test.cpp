@@ -4,7 +4,7 @@
 
 #include "app/expandranges.h"
 #include "clippedtexts.h"
-#include "formfixture.h"
+#include "languagefixture.h"
 #include "ui/aboutbox.h"
 #include "ui/changesview.h"
 #include "ui/checklistdialog.h"
@@ -18,7 +18,6 @@
 #include "ui/historydialog.h"
 #include "ui/newver.h"
 #include "ui/proxydialog.h"
-#include "ui/translations.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -27,43 +26,12 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
-#include <QTranslator>
 #include <functional>
 
 namespace ornivex::test {
 namespace {
 
-class LanguageDialogsTest : public FormFixture {
-protected:
-    void SetUp() override {
-        language = qEnvironmentVariable("ORNIVEX_TEST_LANGUAGE");
-        if (language.isEmpty())
-            GTEST_SKIP() << "only in a run for a language";
-        ASSERT_EQ(QLocale::system().name().left(2), language) << "LANG does not name the language";
-        translate(true);
-    }
-
-    void TearDown() override { translate(false); }
-
-    void translate(bool on) {
-        for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
-            QCoreApplication::removeTranslator(translator);
-            delete translator;
-        }
-        if (on)
-            ui::InstallTranslations(*QCoreApplication::instance());
-        // The program installs its translations before it makes a window: the news of the change must not
-        // reach the windows made after it here (a button box would put back its standard captions).
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    }
-
-    // The text in the run's language.
-    QString inLanguage(const char* german, const char* french) const {
-        return QString::fromUtf8(language == u"de" ? german : french);
-    }
-
-    QString language;
-};
+using LanguageDialogsTest = LanguageTest;
 
 // The mnemonic letters of a window's buttons and buddied labels (a tool row's buttons go by their keys).
 QList<QChar> MnemonicLetters(const QWidget& window) {

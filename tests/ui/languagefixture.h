@@ -17,20 +17,29 @@ protected:
         if (language.isEmpty())
             GTEST_SKIP() << "only in a run for a language";
         ASSERT_EQ(QLocale::system().name().left(2), language) << "LANG does not name the language";
-        ui::InstallTranslations(*QCoreApplication::instance());
+        translate(true);
     }
 
-    void TearDown() override {
+    void TearDown() override { translate(false); }
+
+    // Turns the translations on (as start-up does) or off (English, as windows made by other tests see).
+    void translate(bool on) {
         for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
+        if (on)
+            ui::InstallTranslations(*QCoreApplication::instance());
+        // The program installs its translations before it makes a window: the news of the change must not
+        // reach the windows made after it here (a button box would put back its standard captions).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     }
 
     // The text for this run's language, from a row of {German, French}.
     QString inLanguage(const std::pair<const char*, const char*>& texts) const {
         return QString::fromUtf8(language == u"de" ? texts.first : texts.second);
     }
+    QString inLanguage(const char* german, const char* french) const { return inLanguage({german, french}); }
 
     QString language;
 };
