@@ -317,7 +317,7 @@ std::optional<CommandLine> ParseCommandLine(const QStringList& arguments, QStrin
                 ok = rate.has_value();
                 n = rate.value_or(0);
             }
-            if (!ok || n < row.least || n > row.most) {
+            if (!ok || !NumberInRange(row, n)) {
                 error = QStringLiteral("%1 takes a whole number from %2 to %3%4, not: %5")
                             .arg(spelled)
                             .arg(row.least)

@@ -122,7 +122,7 @@ int LoadNumber(const OptionRow& row, const QString& stored, int start) {
     return number && (NumberInRange(row, value) || value == start) ? value : start;
 }
 
-bool NumberInRange(const OptionRow& row, int value) {
+bool NumberInRange(const OptionRow& row, qint64 value) {
     return value >= row.least && value <= row.most;
 }
 

@@ -91,7 +91,7 @@ QString LoadText(const OptionRow& row, const QString& stored, const QString& des
 QString SwitchText(const OptionRow& row, bool on);
 // The value a stored or typed number gives: start when it is not a whole number from least to most.
 int LoadNumber(const OptionRow& row, const QString& stored, int start);
-bool NumberInRange(const OptionRow& row, int value);
+bool NumberInRange(const OptionRow& row, qint64 value);
 // The text an option is written as.
 QString StoredText(const OptionRow& row, const Options& values);
 

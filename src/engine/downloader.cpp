@@ -306,10 +306,14 @@ bool SaveFolderWritable(const QString& folder, int* error) {
     return failed == 0;
 }
 
-QString FormatElapsed(quint32 elapsedMs, const QLocale& locale) {
+QString ElapsedSeconds(quint32 elapsedMs, const QLocale& locale) {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    return plain.toString(elapsedMs / 1000.0, 'f', 3) + QStringLiteral(" sec");
+    return plain.toString(elapsedMs / 1000.0, 'f', 3);
+}
+
+QString FormatElapsed(quint32 elapsedMs, const QLocale& locale) {
+    return ElapsedSeconds(elapsedMs, locale) + QStringLiteral(" sec");
 }
 
 void ReleaseThreadResources() {

@@ -71,7 +71,9 @@ inline constexpr QLatin1StringView kWriteTestFileName("test-kestral-temp.txt");
 // error, when given, takes the errno of the call that failed.
 bool SaveFolderWritable(const QString& folder, int* error = nullptr);
 
-// The completion text: seconds with exactly three decimals in the locale's notation, then " sec".
+// Seconds with exactly three decimals in the locale's notation, without grouping.
+QString ElapsedSeconds(quint32 elapsedMs, const QLocale& locale);
+// The completion text: ElapsedSeconds, then " sec".
 QString FormatElapsed(quint32 elapsedMs, const QLocale& locale);
 
 // Frees what the TLS library keeps for the calling thread; the last thing a run thread does.

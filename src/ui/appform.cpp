@@ -11,6 +11,7 @@
 #include "engine/downloader.h"
 #include "makerconfig.h"
 #include "ui/appicons.h"
+#include "ui/buttonwidth.h"
 #include "ui/changesview.h"
 #include "ui/checklistdialog.h"
 #include "ui/checksumsdialog.h"
@@ -93,18 +94,6 @@ QPushButton* toolButton(const char* name, const QString& caption, const QIcon& i
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(140, 29);
     return button;
-}
-
-// The English layout's width, or more where a translated caption needs it: the widest of captions (the
-// button's own text when none are given) with its icon, inside the button's frame with a little air.
-void fitWidth(QPushButton* button, int least, const QStringList& captions = {}) {
-    const QFontMetrics metrics = button->fontMetrics();
-    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-    const int margins = 2 * (button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) + 2);
-    int width = least;
-    for (const QString& caption : captions.isEmpty() ? QStringList{button->text()} : captions)
-        width = std::max(width, metrics.horizontalAdvance(VisibleCaption(caption)) + icon + margins);
-    button->setFixedWidth(width);
 }
 
 QTimer* newTimer(const char* name, int intervalMs, QObject* parent) {
@@ -418,10 +407,10 @@ void TAppForm::buildLayout() {
 
 void TAppForm::fitCaptions() {
     for (QPushButton* button : {Button1, Button6, Button4, Button2, Button3})
-        fitWidth(button, 140);
+        button->setFixedWidth(ButtonWidth(*button, 140));
     for (QPushButton* button : {BitBtn2, BitBtn4})
-        fitWidth(button, 100);
-    fitWidth(BitBtn1, 200, {tr("DOWNLOAD ALL"), tr("STOP"), tr("STOPPING...")});
+        button->setFixedWidth(ButtonWidth(*button, 100));
+    BitBtn1->setFixedWidth(ButtonWidth(*BitBtn1, 200, {tr("DOWNLOAD ALL"), tr("STOP"), tr("STOPPING...")}));
     // The rows' labels share one width, so that their fields line up.
     QList<QLabel*> labels;
     int width = kLabelWidth;

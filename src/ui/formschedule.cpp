@@ -1,6 +1,7 @@
 #include "ui/formschedule.h"
 
 #include "app/scheduler.h"
+#include "ui/buttonwidth.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <algorithm>
 
 namespace ornivex::ui {
 
@@ -42,9 +42,7 @@ TScheduleForm::TScheduleForm(app::Scheduler& scheduler, QWidget* parent)
     Button2 = new QPushButton(tr(scheduler.active() ? kStop : kCancel), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     // 110 x 34 pixels, wider when a caption (a longer translation) needs it; the same for both buttons.
-    int width = 110;
-    for (const QString& caption : {Button1->text(), tr(kCancel), tr(kStop)})
-        width = std::max(width, Button1->fontMetrics().horizontalAdvance(caption) + 16);
+    const int width = ButtonWidth(*Button1, 110, {Button1->text(), tr(kCancel), tr(kStop)});
     for (QPushButton* button : {Button1, Button2}) {
         button->setFixedSize(width, 34);
         button->setAutoDefault(false);

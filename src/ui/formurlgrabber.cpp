@@ -2,11 +2,11 @@
 
 #include "grabber/grabberjobs.h"
 #include "ui/appform.h"
+#include "ui/buttonwidth.h"
 #include "ui/desktop.h"
 #include "ui/screenplace.h"
 #include "ui/standarderror.h"
 #include "ui/statuspanel.h"
-#include "ui/visiblecaption.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace ornivex::ui {
 
@@ -94,10 +93,7 @@ void TFormURLGrabber::buildLayout(const QString& startAddress) {
     auto button = [this](const char* name, const QStringList& captions) {
         auto* b = new QPushButton(captions.constFirst(), this);
         b->setObjectName(QString::fromLatin1(name));
-        int width = 100;
-        for (const QString& caption : captions)
-            width = std::max(width, b->fontMetrics().horizontalAdvance(VisibleCaption(caption)) + 16);
-        b->setFixedSize(width, 27);
+        b->setFixedSize(ButtonWidth(*b, 100, captions), 27);
         return b;
     };
 

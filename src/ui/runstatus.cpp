@@ -1,6 +1,7 @@
 #include "ui/runstatus.h"
 
 #include "app/runtally.h"
+#include "engine/downloader.h"
 #include "engine/runstate.h"
 
 #include <QCoreApplication>
@@ -61,10 +62,8 @@ QString StoppedStatusText(const app::RunTally& tally, bool unchanged) {
 
 QString ElapsedStatusText(quint32 elapsedMs) {
     // In the user's number format, unlike the command line's.
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return QCoreApplication::translate("RunStatus", "%1 sec")
-        .arg(locale.toString(elapsedMs / 1000.0, 'f', 3));
+        .arg(engine::ElapsedSeconds(elapsedMs, QLocale()));
 }
 
 } // namespace ornivex::ui
