@@ -105,6 +105,22 @@ TEST_F(LanguageTest, TheMainWindowSpeaksTheLanguageAndFitsTheScreen) {
         << form.frameGeometry().x() << "," << form.frameGeometry().y();
 }
 
+// In every run, whatever the machine's LANG: English, "C" and a language without a translation load no
+// translation of the program, so the window keeps its English texts.
+TEST(TranslationChoiceTest, EnglishCAndUntranslatedLanguagesStayEnglish) {
+    for (const char* name : {"C", "en_US", "en_GB", "ja_JP", "pt_BR"}) {
+        SCOPED_TRACE(name);
+        ui::InstallTranslations(*QCoreApplication::instance(), QLocale(QString::fromLatin1(name)));
+        EXPECT_EQ(ui::TAppForm::tr("&File"), QStringLiteral("&File"));
+        EXPECT_EQ(ui::StartStatusText(QStringLiteral("x")), QStringLiteral("Downloading x..."));
+        RemoveTranslations();
+    }
+    // The same call does load a language that has one.
+    ui::InstallTranslations(*QCoreApplication::instance(), QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(ui::TAppForm::tr("&File"), QStringLiteral("&Datei"));
+    RemoveTranslations();
+}
+
 // The status bar's texts are whole sentences of the language, every number in its place.
 TEST_F(LanguageTest, StatusTextsAreTranslatedWithEveryNumberInPlace) {
     engine::RunCounters counters;

@@ -10,6 +10,14 @@
 
 namespace ornivex::test {
 
+// Back to the English source texts: every translation installed is removed.
+inline void RemoveTranslations() {
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
 class LanguageTest : public FormFixture {
 protected:
     void SetUp() override {
@@ -24,10 +32,7 @@ protected:
 
     // Turns the translations on (as start-up does) or off (English, as windows made by other tests see).
     void translate(bool on) {
-        for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
-            QCoreApplication::removeTranslator(translator);
-            delete translator;
-        }
+        RemoveTranslations();
         if (on)
             ui::InstallTranslations(*QCoreApplication::instance());
         // The program installs its translations before it makes a window: the news of the change must not
